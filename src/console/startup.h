@@ -1,0 +1,21 @@
+// Process start-up and shutdown around the main routine.
+#ifndef VORKA_CONSOLE_STARTUP_H_
+#define VORKA_CONSOLE_STARTUP_H_
+
+#include "winapi.h"
+
+// The console input buffer, opened at start-up only to be closed at shutdown.
+extern HANDLE ConsoleInputHandle;
+
+// Prepares the console and the process state, runs RunMain once and ends the
+// process with its result (255 when the main thread's state cannot be set up).
+[[noreturn]] void ProcessEntry();
+
+// TRUE for Ctrl+C, Ctrl+Break and closing the console, so they do not end
+// the program; FALSE for everything else. Touches no state.
+BOOL WINAPI ConsoleControlHandler(DWORD control_type);
+
+// Standard handles, CONIN$, console modes and the control handler.
+void PrepareConsole();
+
+#endif  // VORKA_CONSOLE_STARTUP_H_

@@ -1,0 +1,40 @@
+// The program's main line: the command tail, its arguments, the help text
+// and the report.
+#ifndef VORKA_FRONT_FRONT_H_
+#define VORKA_FRONT_FRONT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class BaseCode : std::int64_t { Binary = 1, Octal = 2, Decimal = 3, Hexadecimal = 4 };
+
+// The process command line behind the program's own name; set once at
+// start-up, read by everything below.
+extern std::string CommandTail;
+
+// Cuts the program's name (quoted, or up to the first byte of 32 or less)
+// from a command line.
+std::string SkipProgramName(std::string_view command_line);
+
+// The whole tail for n = 0, argument n of it for n >= 1, empty when there is
+// no argument n. Arguments are split at blanks; double quotes group blanks.
+std::string CommandArgument(std::size_t n);
+
+// "/?" or "-?" anywhere in the tail.
+bool IsHelpRequest();
+
+// The byte behind a leading "/" or "-", or the empty text.
+std::string SwitchLetter(std::string_view argument);
+
+// "&B", "&O", "&H", or the empty text for decimal and unknown codes.
+std::string_view BasePrefix(BaseCode base);
+
+// Mode 1: banner and usage; any other mode: the banner alone.
+void PrintBanner(int mode);
+
+// Runs the program on CommandTail and returns the exit status.
+std::int32_t RunMain();
+
+#endif  // VORKA_FRONT_FRONT_H_

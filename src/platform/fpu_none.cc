@@ -1,0 +1,3 @@
+#include "platform/fpu.h"
+
+void LoadFloatingPointControlWord(std::uint16_t) {}

@@ -1,0 +1,5 @@
+#include "platform/fpu.h"
+
+void LoadFloatingPointControlWord(std::uint16_t control_word) {
+  asm volatile("fldcw %0" : : "m"(control_word));
+}
