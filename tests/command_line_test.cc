@@ -1,1 +1,114 @@
-// (to be written)
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "front/front.h"
+
+namespace {
+
+TEST(CommandLine, SkipProgramNameCutsTheTail) {
+  struct Case {
+    std::string line, tail;
+  } cases[] = {
+      {"vorka /h ff", "/h ff"},
+      {"vorka", ""},
+      {"vorka    ", ""},
+      {"vorka   5  ", "5  "},  // blanks at the end stay
+      {"\"C:\\dir with blanks\\vorka.exe\"   /h ff", "/h ff"},
+      {"\"vorka\"5", "5"},
+      {"\"never closed /h ff", ""},
+      {" vorka 5", "vorka 5"},
+      {"   ", ""},
+      {"vorka\t5", "\t5"},        // a tab belongs to the tail
+      {"vorka\x01 5", "\x01 5"},  // so does any other control byte
+      {"vork\xE4 5", "5"},        // bytes above 127 belong to the name
+      {"", ""},
+      {"\"\" 7", "7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SkipProgramName(c.line), c.tail) << c.line;
+}
+
+std::vector<std::string> ArgumentsOf(const std::string& tail) {
+  CommandTail = tail;
+  std::vector<std::string> arguments;
+  for (std::size_t n = 1; n < 100; ++n) {
+    std::string argument = CommandArgument(n);
+    if (argument.empty()) break;
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, CommandArgumentSplitsAtBlanksAndQuotes) {
+  struct Case {
+    std::string tail;
+    Args arguments;
+  } cases[] = {
+      {"/h ff", {"/h", "ff"}},
+      {"  5   7  ", {"5", "7"}},
+      {"ab\"cd", {"ab\"cd"}},
+      {"\"ab\"cd", {"ab", "cd"}},
+      {"\"ab\"\"cd\"", {"ab", "cd"}},
+      {"\"\" 5", {"5"}},
+      {"\"a b\" c", {"a b", "c"}},
+      {"\" 12 \"", {" 12 "}},
+      {"\"unclosed blank", {"unclosed blank"}},
+      {"5,6\t7", {"5,6\t7"}},
+      {"\"\"", {}},
+      {"", {}},
+      {"\"\"\"\"x", {"x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArgumentsOf(c.tail), c.arguments) << c.tail;
+}
+
+TEST(CommandLine, CommandArgumentZeroIsTheWholeTailAndMissingOnesAreEmpty) {
+  CommandTail = "  /h  ff  ";
+  EXPECT_EQ(CommandArgument(0), "  /h  ff  ");
+  EXPECT_EQ(CommandArgument(2), "ff");
+  EXPECT_EQ(CommandArgument(3), "");
+  EXPECT_EQ(CommandArgument(1000), "");
+}
+
+TEST(CommandLine, ATrailingQuoteOpensTheOnlyEmptyArgument) {
+  std::size_t position = 0;
+  std::string_view argument;
+  const std::string tail = "5 \"";
+  ASSERT_TRUE(NextArgument(tail, &position, &argument));
+  EXPECT_EQ(argument, "5");
+  ASSERT_TRUE(NextArgument(tail, &position, &argument));
+  EXPECT_EQ(argument, "");
+  EXPECT_FALSE(NextArgument(tail, &position, &argument));
+  CommandTail = tail;
+  EXPECT_EQ(CommandArgument(1), "5");
+  EXPECT_EQ(CommandArgument(2), "");
+}
+
+TEST(CommandLine, HelpRequestIsSlashOrDashQuestionMarkAnywhere) {
+  struct Case {
+    const char* tail;
+    bool help;
+  } cases[] = {
+      {"/?", true},   {"-?", true},      {"/h ff /?", true}, {"12-?3", true},  {"\"x/?\"", true},
+      {"/?b", true},  {"/b?", false},    {"?/", false},      {"/h ff", false}, {"/ ?", false},
+  };
+  for (const Case& c : cases) {
+    CommandTail = c.tail;
+    EXPECT_EQ(IsHelpRequest(), c.help) << c.tail;
+  }
+}
+
+TEST(CommandLine, SwitchLetterIsTheSecondByteBehindSlashOrDash) {
+  struct Case {
+    const char* argument;
+    const char* letter;
+  } cases[] = {
+      {"/B", "B"}, {"/BX", "B"}, {"/BINARY", "B"}, {"-H", "H"}, {"/", ""},
+      {"-", ""},   {"-5", "5"},  {"5", ""},        {"", ""},    {"//", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SwitchLetter(c.argument), c.letter) << c.argument;
+}
+
+}  // namespace

@@ -18,6 +18,13 @@ extern std::string CommandTail;
 // from a command line.
 std::string SkipProgramName(std::string_view command_line);
 
+// One step of the argument scan: finds the next argument at or after
+// *position in the tail, stores its text (a view into the tail) and moves
+// *position behind it. False when no argument is left. Empty pairs of
+// double quotes are passed over; a double quote that is the tail's last byte
+// yields the one empty argument there can be.
+bool NextArgument(std::string_view tail, std::size_t* position, std::string_view* argument);
+
 // The whole tail for n = 0, argument n of it for n >= 1, empty when there is
 // no argument n. Arguments are split at blanks; double quotes group blanks.
 std::string CommandArgument(std::size_t n);

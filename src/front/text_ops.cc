@@ -1,1 +1,48 @@
-// (to be written)
+#include "front/text_ops.h"
+
+namespace {
+
+// Code page 437 keeps capitals of accented letters at unrelated places, so
+// the seven pairs the program knows are listed; the mapping is fixed and
+// does not follow the system's locale.
+unsigned char UpperByte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  switch (c) {
+    case 0x84: return 0x8E;  // a umlaut
+    case 0x94: return 0x99;  // o umlaut
+    case 0x81: return 0x9A;  // u umlaut
+    case 0x82: return 0x90;  // e acute
+    case 0xA4: return 0xA5;  // n tilde
+    case 0x86: return 0x8F;  // a ring
+    case 0x87: return 0x80;  // c cedilla
+    default: return c;
+  }
+}
+
+}  // namespace
+
+std::string UpperText(std::string_view t) {
+  std::string upper(t);
+  for (char& c : upper) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::string MidText(std::string_view t, std::size_t start, std::size_t count) {
+  const std::size_t offset = start == 0 ? 0 : start - 1;
+  if (offset >= t.size()) return {};
+  return std::string(t.substr(offset, count));
+}
+
+std::size_t FindText(std::size_t start, std::string_view t, std::string_view pattern) {
+  if (t.empty()) return 0;
+  const std::size_t offset = start == 0 ? 0 : start - 1;
+  const std::size_t found = t.find(pattern, offset);
+  return found == std::string_view::npos ? 0 : found + 1;
+}
+
+std::string TrimBlanks(std::string_view t) {
+  const std::size_t first = t.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = t.find_last_not_of(' ');
+  return std::string(t.substr(first, last - first + 1));
+}
