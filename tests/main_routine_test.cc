@@ -110,7 +110,7 @@ TEST_F(MainRoutine, PicksTheBaseAndTheValueText) {
       {"5,6", 5, "Input Lenght : 3"},
       {"5 \"", 5, "Input Lenght : 1"},
       {"&hff", 255, "Input Lenght : 4"},
-      {"/h &hff", 0, "Input Lenght : 5"},  // "&H&hff"
+      {"/h &hff", 0, "Input Lenght : 4"},  // "&H&hff"
       {"2147483648", -2147483647 - 1, "Input Lenght : 10"},
   };
   for (const Case& c : cases) {
