@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Vorka with GCC and with Clang, warnings as errors, and runs every test.
+# Builds Vorka and runs every test: the native build with GCC and with Clang
+# (warnings as errors), then each further suite under tools/test-*.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,9 @@ build build g++
 build build-clang clang++
 ctest --test-dir build --output-on-failure --timeout 900
 ctest --test-dir build-clang --output-on-failure --timeout 900 -R unit
+
+for suite in tools/test-*.sh; do
+  [ -e "$suite" ] || continue
+  echo "== $suite"
+  bash "$suite"
+done
