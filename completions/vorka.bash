@@ -1,0 +1,27 @@
+# Bash completion for vorka: completes the switches /b /o /d /h /? and their
+# "-" forms. The value itself is free text, so nothing else is offered.
+
+_vorka() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local lead=/ letter
+  local -a letters=(b o d h '?')
+  COMPREPLY=()
+
+  case $cur in
+    '') ;;
+    /* | -*) lead=${cur:0:1} ;;
+    *) return 0 ;;
+  esac
+  # A capital typed after the switch character asks for capitals.
+  if [[ ${cur:1:1} == [BODH] ]]; then
+    letters=(B O D H)
+  fi
+
+  # Matched by hand: "?" must never be expanded against file names.
+  for letter in "${letters[@]}"; do
+    [[ $lead$letter == "$cur"* ]] && COMPREPLY+=("$lead$letter")
+  done
+  return 0
+}
+
+complete -F _vorka vorka VORKA VORKA.exe vorka.exe
