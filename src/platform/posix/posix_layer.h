@@ -1,0 +1,32 @@
+// What the parts of the POSIX platform layer share with each other and with
+// the process's own entry; the program itself sees only winapi.h.
+#ifndef VORKA_PLATFORM_POSIX_POSIX_LAYER_H_
+#define VORKA_PLATFORM_POSIX_POSIX_LAYER_H_
+
+#include <climits>
+#include <cstdint>
+
+#include "winapi.h"
+
+// Handed over by main() before anything else; GetCommandLineA is built from it.
+void RememberProcessArguments(int argc, const char* const* argv);
+
+// Puts back the terminal settings that the layer changed and drops a late
+// cursor report from the input. Async-signal-safe; repeating it is harmless.
+void RestoreTerminalSettings();
+
+// A handle is a file descriptor moved clear of NULL and INVALID_HANDLE_VALUE.
+inline constexpr std::uintptr_t kDescriptorHandleBase = 0x1000;
+
+inline HANDLE HandleFromDescriptor(int fd) {
+  return reinterpret_cast<HANDLE>(kDescriptorHandleBase + static_cast<std::uintptr_t>(fd));
+}
+
+// -1 for anything that is not such a handle.
+inline int DescriptorFromHandle(HANDLE handle) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  if (value < kDescriptorHandleBase || value - kDescriptorHandleBase > INT_MAX) return -1;
+  return static_cast<int>(value - kDescriptorHandleBase);
+}
+
+#endif  // VORKA_PLATFORM_POSIX_POSIX_LAYER_H_
