@@ -132,7 +132,12 @@ TEST(ExtendedTest, ScaleByPowerOfTenRoundsAfterEachFactor) {
   // They differ in the last bit from the correctly rounded power.
   EXPECT_EQ(ScaleByPowerOfTen(ExtendedFromInt64(1), 33), Biased(0xC5371912364CE306u, 109));
   EXPECT_NE(ScaleByPowerOfTen(ExtendedFromInt64(1), 33), Nearest("1e33"));
-  // Above 4096 one step by T9 comes first: 1 x T9, then 10^404.
+  // 4096 = 8 * 2^9 takes T9 in the loop of products.
+  EXPECT_EQ(ScaleByPowerOfTen(ExtendedFromInt64(1), 4096), PowerOfTenTable.large_powers[9]);
+  // Above 4096 one step x times T9 comes first, then the rest of the power:
+  // 3 x T9, then times 10^1; the other order rounds 1 bit higher.
+  EXPECT_EQ(ScaleByPowerOfTen(ExtendedFromInt64(3), 4097), (Extended{0xB81A4CE2617E8E21u, 0x752A}));
+  EXPECT_EQ(ScaleByPowerOfTen(ExtendedFromInt64(7), 4099), (Extended{0xA7CD4E13AB87598Cu, 0x7532}));
   EXPECT_EQ(ScaleByPowerOfTen(ExtendedFromInt64(1), 4500), (Extended{0xCC910E78664E5137u, 0x7A63}));
   EXPECT_EQ(ScaleByPowerOfTen(ExtendedFromInt64(1), 4931), (Extended{0xAC23C22116CBF8A4u, 0x7FFB}));
 }

@@ -258,6 +258,9 @@ TEST(NumberParseDecimal, RangeLimitsAndSaturation) {
       {"-1E-5000", "-0", 0},
       {"0.001E-4931", "0", 0},  // K = -4933
       {"1E-99999999", "0", 0},
+      // The exponent is held at 9999 before it meets the point's place.
+      {Repeat('1', 12000) + "E-12000", "1.11111111111111111e2000", 0},
+      {"0." + Repeat('0', 12000) + "1E12000", "1e-2002", 0},
       {"0E5000", "0", 0},
       {"-0E5000", "-0", 0},
       {"000E-5000", "0", 0},
@@ -286,6 +289,7 @@ TEST(NumberParseDecimal, LargeScalesRoundAfterEachPowerOfTenFactor) {
       // One bit off the correctly rounded value, as the steps make it.
       {"1E33", {0xC5371912364CE306u, 0x406C}},
       {"1E-30", {0xA2425FF75E14FC31u, 0x3F9B}},
+      {"1E4096", {0xC46052028A20979Bu, 0x7525}},  // T9 itself
       {"1E4500", {0xCC910E78664E5137u, 0x7A63}},
       {"999999999999999999E4914", {0xD72CB2A95C7EF6BEu, 0x7FFE}},
       {"1E4931", {0xAC23C22116CBF8A4u, 0x7FFB}},
