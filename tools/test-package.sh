@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# Checks what a user of Vorka gets, beyond the program itself: the man page
+# (mandoc lint), `cmake --install` into a staging root, the Debian package
+# (its control fields and contents, then the program unpacked from it and
+# run), the bash completion, the examples of README.md and the man page run
+# in a real terminal, and the Windows zip when the MinGW cross compiler is
+# there. Build directories: build-package and build-package-win32.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=$source_dir/build-package
+build_win32=$source_dir/build-package-win32
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+# Every step has a time limit, so the suite cannot hang CI.
+run() { timeout "$@"; }
+
+echo "-- man page"
+if lint=$(run 60 mandoc -T lint -W warning man/vorka.1 2>&1); then
+  ok "mandoc -T lint man/vorka.1"
+else
+  fail "mandoc -T lint man/vorka.1:"$'\n'"$lint"
+fi
+
+echo "-- build"
+if ! run 600 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVORKA_BUILD_TESTS=OFF >"$work/configure.log" 2>&1 ||
+   ! run 900 cmake --build "$build" -j2 >"$work/build.log" 2>&1; then
+  cat "$work/configure.log" "$work/build.log"
+  fail "the build in $build"
+  exit 1
+fi
+
+# Runs a program with standard output and error both files, so it has no
+# terminal to draw on: the files must stay empty, and the exit status is all
+# that comes out. Cases: arguments, then the expected status (low 8 bits).
+check_silent_runs() {
+  local program=$1 where=$2 status
+  local -a cases=("/h ff:255" "-5:251" "/b 101010:42" "/?:0" "/b:0")
+  local case arguments expected
+  for case in "${cases[@]}"; do
+    arguments=${case%:*}
+    expected=${case##*:}
+    # shellcheck disable=SC2086
+    run 10 "$program" $arguments >"$work/out" 2>"$work/err" </dev/null
+    status=$?
+    if [ "$status" != "$expected" ]; then
+      fail "$where: vorka $arguments exited $status, not $expected"
+    elif [ -s "$work/out" ] || [ -s "$work/err" ]; then
+      fail "$where: vorka $arguments wrote to a file:"$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+  done
+  ok "$where: runs without a terminal give their exit status and write nothing"
+}
+
+echo "-- cmake --install"
+stage=$work/stage
+if DESTDIR=$stage run 120 cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
+  for file in bin/vorka share/man/man1/vorka.1 share/bash-completion/completions/vorka; do
+    [ -f "$stage/usr/$file" ] || fail "cmake --install put no $file in place"
+  done
+  [ -x "$stage/usr/bin/vorka" ] || fail "the installed program is not executable"
+  cmp -s man/vorka.1 "$stage/usr/share/man/man1/vorka.1" || fail "the installed man page differs"
+  check_silent_runs "$stage/usr/bin/vorka" "installed"
+  ok "cmake --install"
+else
+  cat "$work/install.log"
+  fail "cmake --install"
+fi
+
+echo "-- Debian package"
+rm -f "$build"/*.deb
+if ! (cd "$build" && run 300 cpack -G DEB >"$work/cpack.log" 2>&1); then
+  cat "$work/cpack.log"
+  fail "cpack -G DEB"
+  exit 1
+fi
+version=$(sed -n 's/^project(vorka VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+architecture=$(dpkg --print-architecture)
+package=$build/vorka_${version}_${architecture}.deb
+if [ ! -f "$package" ]; then
+  fail "cpack made no $package: $(ls "$build"/*.deb 2>/dev/null)"
+  exit 1
+fi
+
+run 60 dpkg-deb --info "$package" >"$work/info"
+field() { sed -n "s/^ $1: //p" "$work/info"; }
+expect_field() {
+  local value
+  value=$(field "$1")
+  [ "$value" = "$2" ] || fail "package field $1 is '$value', not '$2'"
+}
+expect_field Package vorka
+expect_field Version "$version"
+expect_field Architecture "$architecture"
+expect_field Section utils
+expect_field Description "Converts numbers into BIN, OCT, DEC and HEX bases"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+  fail "package field Maintainer is '$(field Maintainer)', not 'Name <address>'"
+grep -q '^  Vorka reads one integer' "$work/info" || fail "the package has no long description"
+grep -q '^ Depends:' "$work/info" && fail "the statically linked program should depend on nothing"
+ok "dpkg-deb --info"
+
+# The files, with their modes and owners, and no others (directories aside).
+run 60 dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort >"$work/contents"
+cat >"$work/expected-contents" <<'EOF'
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/vorka
+-rw-r--r-- root/root ./usr/share/man/man1/vorka.1
+-rwxr-xr-x root/root ./usr/bin/vorka
+EOF
+sort -o "$work/expected-contents" "$work/expected-contents"
+if diff -u "$work/expected-contents" "$work/contents"; then
+  ok "dpkg-deb --contents"
+else
+  fail "the package's files differ from the expected ones (above)"
+fi
+
+root=$work/root
+if run 60 dpkg-deb -x "$package" "$root"; then
+  check_silent_runs "$root/usr/bin/vorka" "unpacked package"
+else
+  fail "dpkg-deb -x"
+fi
+
+echo "-- bash completion (from the package)"
+completion=$root/usr/share/bash-completion/completions/vorka
+# Run in a folder of one-letter files: a "?" left open to file-name expansion
+# would turn into one of them.
+mkdir -p "$work/letters" && touch "$work/letters/"{a,b,x}
+if ! result=$(cd "$work/letters" && run 30 bash --norc --noprofile -c '
+  source "$1" || exit 1
+  complete -p vorka >/dev/null || { echo "no completion for vorka"; exit 1; }
+  # Cases: the words before the cursor word, the cursor word, and the
+  # expected replies.
+  while IFS="|" read -r before word expected; do
+    read -r -a COMP_WORDS <<<"$before"
+    COMP_WORDS+=("$word")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=(stale)
+    _vorka vorka "$word" "${COMP_WORDS[COMP_CWORD - 1]}"
+    if [ "${COMPREPLY[*]}" != "$expected" ]; then
+      echo "after \"$before\", \"$word\" completes to \"${COMPREPLY[*]}\", not \"$expected\""
+    fi
+  done <<"CASES"
+vorka||/b /o /d /h /?
+vorka|/|/b /o /d /h /?
+vorka|-|-b -o -d -h -?
+vorka|/h|/h
+vorka|-?|-?
+vorka|/B|/B
+vorka|-D|-D
+vorka|/x|
+vorka|ff|
+vorka|-5|
+vorka /h|f|
+vorka /h ff|/|/b /o /d /h /?
+CASES
+' _ "$completion" 2>&1); then
+  fail "bash completion: $result"
+elif [ -n "$result" ]; then
+  fail "bash completion:"$'\n'"$result"
+else
+  ok "bash completion"
+fi
+
+echo "-- documentation examples in a terminal (the packaged program)"
+if run 600 python3 tools/check_doc_examples.py "$root/usr/bin"; then
+  ok "README.md and man page examples"
+else
+  fail "README.md and man page examples"
+fi
+
+echo "-- Windows zip"
+toolchain=cmake/toolchain-mingw-i686.cmake
+if [ -f "$toolchain" ] && [ -f src/platform/win32/main_win32.cc ] &&
+   command -v i686-w64-mingw32-g++-posix >/dev/null; then
+  rm -f "$build_win32"/*.zip
+  if run 600 cmake -S . -B "$build_win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+       -DCMAKE_TOOLCHAIN_FILE="$source_dir/$toolchain" -DVORKA_BUILD_TESTS=OFF \
+       >"$work/win32-configure.log" 2>&1 &&
+     run 900 cmake --build "$build_win32" -j2 --target vorka >"$work/win32-build.log" 2>&1 &&
+     (cd "$build_win32" && run 300 cpack -G ZIP >"$work/win32-cpack.log" 2>&1); then
+    zip=$(ls "$build_win32"/*.zip 2>/dev/null | head -n 1)
+    # The zip holds the program alone, at its top, as a 32-bit Windows program.
+    if listing=$(run 60 python3 - "$zip" <<'EOF'
+import struct, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    names = archive.namelist()
+    if names != ["VORKA.exe"]:
+        sys.exit("the zip holds %s, not VORKA.exe alone" % names)
+    program = archive.read("VORKA.exe")
+pe = struct.unpack_from("<I", program, 0x3C)[0]
+if program[:2] != b"MZ" or program[pe:pe + 4] != b"PE\0\0":
+    sys.exit("VORKA.exe is no Windows program")
+if struct.unpack_from("<H", program, pe + 4)[0] != 0x14C:
+    sys.exit("VORKA.exe is not a 32-bit x86 program")
+EOF
+    ); then
+      ok "Windows zip $(basename "$zip")"
+    else
+      fail "Windows zip: $listing"
+    fi
+  else
+    cat "$work"/win32-*.log
+    fail "the Windows build or its zip"
+  fi
+else
+  echo "skipped: no MinGW i686 build here"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "test-package: $failures failed"
+  exit 1
+fi
+echo "test-package: all passed"
