@@ -1,0 +1,464 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real program in real terminals.
+
+Usage: terminal_e2e.py path/to/vorka
+
+Two groups of cases, each a table driven by one function:
+
+- tmux: the program runs in a tmux pane of a chosen size, after the shell has
+  put the cursor somewhere (blank lines, text on the row, colours). The
+  pane's screen and scrollback, its cursor, the exit status, redirected
+  files and the terminal settings (stty -g) are compared with what a small
+  model of the console line output predicts.
+- pty: the program runs on a pseudo-terminal driven from here, which can
+  stay silent when asked for the cursor position, answer with typed keys
+  around the answer, and send signals while the program is waiting for it.
+
+Every tmux server runs on its own socket, in the case's own temporary
+directory, and is killed on every path.
+"""
+
+import fcntl
+import os
+import re
+import select
+import shlex
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEADLINE_SECONDS = 10
+
+# ------------------------------------------------------------------ texts
+
+
+def banner():
+    """Both banner lines; the second, the attribution, is the program's own."""
+    with open(os.path.join(SOURCE_ROOT, "src/front/main_routine.cc"), encoding="utf-8") as f:
+        source = f.read()
+    match = re.search(r'kBanner\[\]\s*=\s*\{\s*"([^"]*)",\s*"([^"]*)"', source)
+    if not match:
+        raise SystemExit("cannot find the banner lines in src/front/main_routine.cc")
+    first, attribution = match.groups()
+    assert first == "VORKA - The Base Converter - Version 1.0", first
+    return [first, attribution]
+
+
+HELP = [
+    "USAGE:",
+    "  Vorka.exe  [/b | /o | /d | /h] [/?] value",
+    "WHERE:",
+    "  /b     specifies that the value to be converted is expressed in binary.",
+    "  /o     specifies that the value to be converted is expressed in octal.",
+    "  /d     specifies that the value to be converted is expressed in decimal.",
+    "  /h     specifies that the value to be converted is expressed in hexadecimal.",
+    "  /?     displays this brief help.",
+    "  value  number which must be converted into the various bases.",
+    "NOTE:",
+    "  If you don't use a base specifier, the default is decimal (/d).",
+    "EXAMPLE:",
+    "  vorka /b 1010",
+]
+
+
+def report(binary, octal, decimal, hexadecimal, length):
+    return banner() + [
+        "Binary       : " + binary,
+        "Octal        : " + octal,
+        "Decimal      :" + decimal,
+        "Hexadecimal  : " + hexadecimal,
+        "Input Lenght :" + length,
+    ]
+
+
+REPORT_FF = report("11111111", "377", " 255", "FF", " 2")
+REPORT_MINUS_5 = report("1" * 29 + "011", "37777777773", "-5", "FFFFFFFB", " 2")
+REPORT_7 = report("111", "7", " 7", "7", " 1")
+
+# ------------------------------------------------------------------ screen model
+
+SHELL = "shell"  # cells the shell wrote before the run, in its colours
+PROGRAM = "program"  # light grey on black
+AFTER = "after"  # cells the shell wrote after the run
+BLANK = (" ", SHELL)
+
+
+class Screen:
+    """The pane as rows of (character, colour) cells, with its scrollback."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.rows = [[BLANK] * width for _ in range(height)]
+        self.history = []
+        self.x = self.y = 0
+        self.scroll_pending = False
+
+    def scroll(self, fill_colour):
+        self.history.append(self.rows.pop(0))
+        self.rows.append([(" ", fill_colour)] * self.width)
+
+    def shell_output(self, text, owner=SHELL):
+        """What the shell prints around the run: rows shorter than the width."""
+        for ch in text:
+            if ch == "\n":
+                self.x = 0
+                if self.y + 1 == self.height:
+                    self.scroll(owner)
+                else:
+                    self.y += 1
+            else:
+                assert self.x + 1 < self.width, "keep shell rows shorter than the pane"
+                self.rows[self.y][self.x] = (ch, owner)
+                self.x += 1
+
+    # The console line output: rows fill to their end, then go on at column 0
+    # of the next row; a full last row defers its scroll to the next output.
+    def print_line(self, text):
+        if text:
+            x, y = self.x, self.y
+            while text:
+                if self.scroll_pending:
+                    self.scroll_pending = False
+                    self.scroll(PROGRAM)
+                count = min(len(text), self.width - x, 255)
+                for i, ch in enumerate(text[:count]):
+                    self.rows[y][x + i] = (ch, PROGRAM)
+                text = text[count:]
+                x += count
+                if x == self.width:
+                    x = 0
+                    if y + 1 == self.height:
+                        self.scroll_pending = True
+                    else:
+                        y += 1
+            self.x, self.y = x, y
+        if self.y + 1 < self.height:
+            self.x, self.y = 0, self.y + 1
+        else:
+            if self.scroll_pending:
+                self.scroll(PROGRAM)
+            self.scroll(PROGRAM)
+            self.x, self.y = 0, self.height - 1
+        self.scroll_pending = False
+
+    def all_rows(self):
+        return self.history + self.rows
+
+
+def row_text(row):
+    return "".join(ch for ch, _ in row).rstrip(" ")
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def coloured_rows(lines):
+    """Rows of (character, (foreground, background)) from capture-pane -e,
+    which sets colours only where they change, across rows too."""
+    rows, foreground, background = [], 39, 49
+    for line in lines:
+        cells, position = [], 0
+        for match in SGR.finditer(line):
+            cells += [(ch, (foreground, background)) for ch in line[position:match.start()]]
+            position = match.end()
+            for code in [int(c) if c else 0 for c in match.group(1).split(";")]:
+                if code == 0:
+                    foreground, background = 39, 49
+                elif 30 <= code <= 39 or 90 <= code <= 97:
+                    foreground = code
+                elif 40 <= code <= 49 or 100 <= code <= 107:
+                    background = code
+        cells += [(ch, (foreground, background)) for ch in line[position:]]
+        rows.append(cells)
+    return rows
+
+
+# ------------------------------------------------------------------ tmux cases
+
+
+class Case:
+    def __init__(self, name, args, lines, status, size=(80, 24), before="", after="",
+                 shell_colours=None, redirect="", setup="", background=False):
+        self.name, self.args, self.lines, self.status = name, args, lines, status
+        self.size, self.before, self.after = size, before, after
+        self.shell_colours = shell_colours
+        self.redirect, self.setup, self.background = redirect, setup, background
+
+
+TMUX_CASES = [
+    Case("report at the top", ["/h", "ff"], REPORT_FF, 255),
+    Case("help in the middle of the screen", [], banner() + HELP, 0, size=(80, 30),
+         before="$ vorka\n" * 5),
+    Case("silent run leaves the cursor", ["/b"], [], 0, size=(40, 10), before="\n\n"),
+    Case("a quoted argument reaches the program whole", [" 12 "],
+         report("1100", "14", " 12", "C", " 2"), 12),
+    Case("an empty argument is no value", [""], [], 0, before="\n"),
+    Case("negative value: status keeps the low 8 bits", ["-5"], REPORT_MINUS_5, 251,
+         before="\n" * 3),
+    Case("starting behind text on the row", ["/h", "ff"], REPORT_FF, 255, before="\n$ x"),
+    Case("wrapping in a narrow window", ["/h", "ff"], REPORT_FF, 255, size=(20, 12),
+         before="\n" * 3),
+    Case("scrolling from the last row", ["/h", "ff"], REPORT_FF, 255, size=(40, 8),
+         before="top\n" + "\n" * 7),
+    Case("a line exactly as wide as the last row", ["/h", "ff"], REPORT_FF, 255, size=(40, 6),
+         before="\n" * 5),
+    Case("help scrolling through a small window", ["/?"], banner() + HELP, 0, size=(30, 5),
+         before="\n" * 2),
+    Case("one column, one row", ["7"], REPORT_7, 7, size=(1, 1)),
+    Case("wider than 255 columns", ["/h", "ff"], REPORT_FF, 255, size=(300, 10), before="\n"),
+    Case("colours: grey on black whatever the shell set, the terminal's own after", ["7"],
+         REPORT_7, 7,
+         size=(30, 6), before="ab\n" * 2, after="cd", shell_colours="97;44"),
+    Case("stdout to a file: shown through stderr, file empty", ["/h", "ff"], REPORT_FF, 255,
+         redirect=">out.txt"),
+    Case("stdout and stderr redirected: nothing anywhere", ["/h", "ff"], [], 255,
+         before="\n", redirect=">out.txt 2>err.txt"),
+    Case("stdin from /dev/null", ["-5"], REPORT_MINUS_5, 251, redirect="</dev/null"),
+    Case("background job: never stops, draws from the last row", ["7"], REPORT_7, 7,
+         size=(40, 12), before="\n", setup="stty tostop", background=True),
+]
+
+
+def tmux(socket, *args, check=True):
+    return subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", *args], check=check,
+                          capture_output=True, timeout=DEADLINE_SECONDS, text=True,
+                          encoding="utf-8", errors="replace").stdout
+
+
+def run_tmux_case(vorka, case, work):
+    width, height = case.size
+    with open(os.path.join(work, "before.txt"), "w", encoding="utf-8") as f:
+        if case.shell_colours:
+            f.write("\x1b[%sm\x1b[2J\x1b[H" % case.shell_colours)
+        f.write(case.before)
+    with open(os.path.join(work, "after.txt"), "w", encoding="utf-8") as f:
+        f.write(case.after)
+    command = [vorka] + case.args
+    if case.background:
+        # Its own process group, which is not the terminal's foreground one.
+        command = [sys.executable, "-c", "import os, sys; os.setpgid(0, 0); "
+                   "os.execv(sys.argv[1], sys.argv[1:])"] + command
+    script = [
+        "cd " + shlex.quote(work),
+        case.setup,
+        "stty -g >stty.before",
+        "cat before.txt",
+        " ".join(shlex.quote(word) for word in command) + " " + case.redirect,
+        "echo $? >status",
+        "cat after.txt",
+        "stty -g >stty.after",
+        "exec sleep %d" % (2 * DEADLINE_SECONDS),
+    ]
+    with open(os.path.join(work, "run.sh"), "w", encoding="utf-8") as f:
+        f.write("\n".join(script) + "\n")
+    socket = os.path.join(work, "tmux.socket")  # a server of our own, gone with the directory
+    try:
+        tmux(socket, "new-session", "-d", "-x", str(width), "-y", str(height),
+             "/bin/sh " + shlex.quote(os.path.join(work, "run.sh")))
+        done = os.path.join(work, "stty.after")
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while not os.path.exists(done) or os.path.getsize(done) == 0:
+            if time.monotonic() > deadline:
+                return ["no end within %d s" % DEADLINE_SECONDS]
+            time.sleep(0.02)
+        screen_text = tmux(socket, "capture-pane", "-p", "-S", "-").split("\n")[:-1]
+        screen_colours = tmux(socket, "capture-pane", "-p", "-e", "-S", "-").split("\n")[:-1]
+        cursor = tuple(int(n) for n in tmux(socket, "display-message", "-p",
+                                            "#{cursor_x} #{cursor_y}").split())
+    finally:
+        tmux(socket, "kill-server", check=False)
+    return check_tmux_case(case, work, screen_text, screen_colours, cursor)
+
+
+def check_tmux_case(case, work, screen_text, screen_colours, cursor):
+    width, height = case.size
+    model = Screen(width, height)
+    model.shell_output(case.before)
+    if case.background:
+        # A background job may not ask the terminal where its cursor is.
+        model.x, model.y = 0, height - 1
+    for line in case.lines:
+        model.print_line(line)
+    model.shell_output(case.after, AFTER)
+    failures = []
+    expected = [row_text(row) for row in model.all_rows()]
+    if screen_text != expected:
+        failures.append("screen:\n  expected %r\n  got      %r" % (expected, screen_text))
+    if cursor != (model.x, model.y):
+        failures.append("cursor: expected %r, got %r" % ((model.x, model.y), cursor))
+    with open(os.path.join(work, "status"), encoding="utf-8") as f:
+        status = int(f.read())
+    if status != case.status:
+        failures.append("exit status: expected %d, got %d" % (case.status, status))
+    for name in ("out.txt", "err.txt"):
+        path = os.path.join(work, name)
+        if os.path.exists(path) and os.path.getsize(path) != 0:
+            failures.append("%s received %d bytes" % (name, os.path.getsize(path)))
+    with open(os.path.join(work, "stty.before"), encoding="utf-8") as f:
+        before = f.read()
+    with open(os.path.join(work, "stty.after"), encoding="utf-8") as f:
+        after = f.read()
+    if before != after:
+        failures.append("terminal settings changed: %s -> %s" % (before.strip(), after.strip()))
+    if case.shell_colours:
+        failures += check_colours(case, model, screen_colours)
+    return failures
+
+
+def check_colours(case, model, screen_colours):
+    """The program's cells are grey on black; what the shell wrote before
+    keeps the shell's colours, and what it writes after the run the
+    terminal's own: the program leaves no colours of its own behind."""
+    wanted = {
+        PROGRAM: (37, 40),
+        SHELL: tuple(int(c) for c in case.shell_colours.split(";")),
+        AFTER: (39, 49),
+    }
+    failures = []
+    for number, (row, shown_row) in enumerate(zip(model.all_rows(), coloured_rows(screen_colours))):
+        for (ch, owner), (shown, colours) in zip(row, shown_row):
+            if ch == " ":
+                continue  # blank cells do not show their colours in a capture
+            if colours != wanted[owner]:
+                failures.append("row %d: %r in %r, expected %r"
+                                % (number, shown, colours, wanted[owner]))
+    return failures
+
+
+# ------------------------------------------------------------------ pty cases
+
+PTY_ROWS, PTY_COLUMNS = 24, 80
+QUERY = b"\x1b[6n"
+
+
+class PtyCase:
+    def __init__(self, name, answer, signals, returncode, first_move, leftover):
+        self.name, self.answer, self.signals = name, answer, signals
+        self.returncode, self.first_move, self.leftover = returncode, first_move, leftover
+
+
+PTY_CASES = [
+    PtyCase("no answer: fallback to the last row; Ctrl+C, break and hang-up do not end it",
+            answer=None, signals=[signal.SIGINT, signal.SIGQUIT, signal.SIGHUP], returncode=7,
+            first_move=b"\x1b[%d;1H" % PTY_ROWS, leftover=b""),
+    PtyCase("answer after typed keys: keys typed behind the answer stay typed",
+            answer=b"xyz\x1b[3;5Rls", signals=[], returncode=7, first_move=b"\x1b[3;5H",
+            leftover=b"ls"),
+    PtyCase("SIGTERM still ends it, with the terminal settings put back",
+            answer=None, signals=[signal.SIGTERM], returncode=-signal.SIGTERM, first_move=None,
+            leftover=b""),
+]
+
+
+def run_pty_case(vorka, case):
+    master, slave = os.openpty()
+    try:
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", PTY_ROWS, PTY_COLUMNS, 0, 0))
+        settings_before = termios.tcgetattr(slave)
+        process = subprocess.Popen(
+            [vorka, "7"], stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        output, asked = b"", False
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while process.poll() is None and time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.05)
+            if ready:
+                output += os.read(master, 65536)
+            if not asked and QUERY in output:
+                asked = True
+                for number in case.signals:
+                    process.send_signal(number)
+                if case.answer is not None:
+                    os.write(master, case.answer)
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+            return ["no end within %d s" % DEADLINE_SECONDS]
+        while select.select([master], [], [], 0.05)[0]:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            output += chunk
+        failures = []
+        if not asked:
+            failures.append("the cursor position was never asked")
+        if process.returncode != case.returncode:
+            failures.append("return code: expected %d, got %d"
+                            % (case.returncode, process.returncode))
+        if case.first_move is not None:
+            moves = re.findall(rb"\x1b\[\d+;\d+H", output)
+            if not moves or moves[0] != case.first_move:
+                failures.append("first cursor move: expected %r, got %r"
+                                % (case.first_move, moves[:1]))
+            for line in REPORT_7:
+                if line.encode() not in output:
+                    failures.append("line not drawn: %r" % line)
+        if termios.tcgetattr(slave) != settings_before:
+            failures.append("terminal settings not put back")
+        leftover = typed_input_left(slave)
+        if leftover != case.leftover:
+            failures.append("typed input left: expected %r, got %r" % (case.leftover, leftover))
+        return failures
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+def typed_input_left(slave):
+    settings = termios.tcgetattr(slave)
+    settings[3] &= ~termios.ICANON
+    settings[6][termios.VMIN] = 0
+    settings[6][termios.VTIME] = 0
+    termios.tcsetattr(slave, termios.TCSANOW, settings)
+    left = b""
+    while select.select([slave], [], [], 0.1)[0]:
+        chunk = os.read(slave, 4096)
+        if not chunk:
+            break
+        left += chunk
+    return left
+
+
+# ------------------------------------------------------------------ driver
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__)
+    vorka = os.path.abspath(sys.argv[1])
+    if shutil.which("tmux") is None:
+        raise SystemExit("tmux is needed for these tests")
+    # Turn a termination by the test runner into an exception, so that every
+    # tmux server still gets killed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    os.environ["LC_ALL"] = "C.UTF-8"  # tmux draws and captures the glyphs as UTF-8
+    failed = 0
+    for case in TMUX_CASES:
+        with tempfile.TemporaryDirectory(prefix="vorka-e2e-") as work:
+            failures = run_tmux_case(vorka, case, work)
+        failed += report_case("tmux %dx%d: %s" % (case.size + (case.name,)), failures)
+    for case in PTY_CASES:
+        failed += report_case("pty: " + case.name, run_pty_case(vorka, case))
+    total = len(TMUX_CASES) + len(PTY_CASES)
+    print("%d of %d cases passed" % (total - failed, total))
+    return 1 if failed else 0
+
+
+def report_case(title, failures):
+    print("%s %s" % ("FAIL" if failures else "ok  ", title))
+    for failure in failures:
+        print("     " + failure.replace("\n", "\n     "))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
