@@ -83,6 +83,15 @@ TEST(ExtendedTest, ToInt64RoundsTiesToEvenAndFlagsEverythingOutOfRange) {
       {0.5L, 0},
       {-0.5L, 0},
       {1.5L, 2},
+      {-0.0L, 0},
+      {0.25L, 0},
+      {0.75L, 1},
+      {0.5L + 0x1p-64L, 1},  // the least above a half, 64 fraction bits
+      {std::nextafter(0.5L, 0.0L), 0},
+      {std::numeric_limits<long double>::denorm_min(), 0},
+      {-std::numeric_limits<long double>::min(), 0},
+      {0x1p62L + 0.5L, 0x4000000000000000},  // a tie at one fraction bit
+      {0x1p62L + 1.5L, 0x4000000000000002},
       {std::nextafter(2.5L, 0.0L), 2},
       {std::nextafter(2.5L, 3.0L), 3},
       {-1234567.75L, -1234568},
@@ -104,6 +113,27 @@ TEST(ExtendedTest, ToInt64RoundsTiesToEvenAndFlagsEverythingOutOfRange) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExtendedToInt64(FromLongDouble(c.x)), c.expected) << static_cast<double>(c.x);
+  }
+}
+
+TEST(ExtendedTest, ToInt64RejectsWhatTheUnitRejects) {
+  struct Case {
+    Extended x;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {Biased(kIntegerBit >> 1, 0), INT64_MIN},   // unnormal, 0.5 without its integer bit
+      {Biased(kIntegerBit >> 1, 5), INT64_MIN},   // unnormal, 16
+      {Biased(0, 3), INT64_MIN},                  // pseudo-zero
+      {Extended{0, 0x7FFF}, INT64_MIN},           // pseudo-infinity
+      {Extended{kIntegerBit, 0x7FFF}, INT64_MIN},  // infinity
+      {Extended{kIntegerBit | 1, 0x7FFF}, INT64_MIN},  // signalling NaN
+      {Extended{kIntegerBit, 0}, 0},              // pseudo-denormal: 2^-16382
+      {Extended{kIntegerBit, kSignBit}, 0},
+      {Extended{1, 0}, 0},                        // the least denormal
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtendedToInt64(c.x), c.expected) << ::testing::PrintToString(c.x);
   }
 }
 

@@ -328,6 +328,34 @@ TEST(NumberParseLongText, MegabytesOfDigitsAreReadInOnePass) {
   EXPECT_EQ(NumberFromText(Repeat(' ', kMegabyte) + "42"), ExtendedFromInt64(42));
 }
 
+TEST(NumberParseLongText, RunsEndAtTheFirstOtherByteWhereverItStands) {
+  // Runs of digits and zeros are stepped over several bytes at a time; the
+  // byte that ends them may stand at any place in such a step. The bytes
+  // chosen lie just beside "0" to "9" or carry when added to.
+  const std::string enders = ":;?/,\xFA\xFF"s + '\0';
+  for (const char ender : enders) {
+    for (std::size_t run = 0; run <= 17; ++run) {
+      std::string tail(1, ender);
+      tail += Repeat('3', 20);
+      const std::string shown = "run " + std::to_string(run) + " ender " +
+                                std::to_string(static_cast<unsigned char>(ender));
+      std::int64_t twos = 0;
+      std::int64_t nine_and_zeros = 9;
+      for (std::size_t i = 0; i < run; ++i) {
+        twos = twos * 10 + 2;
+        nine_and_zeros *= 10;
+      }
+      EXPECT_EQ(NumberFromText(Repeat('2', run) + tail), ExtendedFromInt64(twos)) << shown;
+      EXPECT_EQ(NumberFromText('9' + Repeat('0', run) + tail), ExtendedFromInt64(nine_and_zeros))
+          << shown;
+      EXPECT_EQ(NumberFromText(Repeat('0', run) + tail), kPlusZero) << shown;
+      EXPECT_EQ(NumberFromText("0." + Repeat('0', run) + tail), kPlusZero) << shown;
+      EXPECT_EQ(NumberFromText("&H" + Repeat('0', run) + tail), kPlusZero) << shown;
+      EXPECT_EQ(NumberFromText("1E" + Repeat('0', run) + tail), ExtendedFromInt64(1)) << shown;
+    }
+  }
+}
+
 TEST(NumberParseLongText, LeadingZerosOnlyMoveThePoint) {
   EXPECT_EQ(NumberFromText(Repeat('0', 40000) + "123"), ExtendedFromInt64(123));
   EXPECT_EQ(NumberFromText(Repeat('0', 40000) + "123.5E1"), ExtendedFromInt64(1235));

@@ -2,7 +2,9 @@
 // decimal form ("-1.5E3"). One pass over the text, no allocation, and texts
 // of any length: the counters are 64-bit, so a million digits cannot
 // overflow them.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "convert/convert.h"
@@ -12,6 +14,7 @@
 namespace {
 
 constexpr Extended kPositiveZero = {0, 0};
+constexpr Extended kOne = {std::uint64_t{1} << 63, kExtendedBias};
 // 2^127: integer bit alone, unbiased exponent 127.
 constexpr Extended kTwoTo127 = {std::uint64_t{1} << 63, kExtendedBias + 127};
 
@@ -25,14 +28,21 @@ constexpr std::int64_t kMantissaDigits = 18;
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDecimalDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// "0".."9" are 0..9, letters of either case 10..35; anything else is no digit.
+// "0".."9" are 0..9, letters of either case 10..35; anything else is no
+// digit. A table, because a mix of numerals and letters in hexadecimal
+// digits would make the branches of a comparison chain unpredictable.
 constexpr unsigned kNoDigit = 99;
-unsigned DigitValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  return kNoDigit;
-}
+constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  for (unsigned c = 0; c < 256; ++c) {
+    values[c] = c >= '0' && c <= '9'   ? static_cast<std::uint8_t>(c - '0')
+                : c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c - 'A' + 10)
+                : c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 10)
+                                       : static_cast<std::uint8_t>(kNoDigit);
+  }
+  return values;
+}();
+unsigned DigitValue(unsigned char c) { return kDigitValues[c]; }
 
 Extended ApplySign(bool negative, Extended magnitude) {
   return negative ? ExtendedNegate(magnitude) : magnitude;
@@ -47,6 +57,44 @@ struct Cursor {
   // The byte 0 is no meaningful character, so it stands in for "no more".
   unsigned char Peek() const { return at == end ? 0 : *at; }
 };
+
+// Long runs of digits are stepped over eight bytes at a time. The tests
+// below look at each byte of the word on its own, so byte order is no matter.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+std::uint64_t LoadEightBytes(const unsigned char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Every byte is "0" to "9": its high nibble is 3, and adding 6 keeps it 3.
+// A byte whose sum carries into the next is 0xFA or above and fails itself.
+bool AreEightDigits(std::uint64_t word) {
+  const std::uint64_t high_nibbles = 0xF0 * kEveryByte;
+  return ((word & high_nibbles) | (((word + 6 * kEveryByte) & high_nibbles) >> 4)) ==
+         0x33 * kEveryByte;
+}
+
+// Steps over a run of "0" and gives its length.
+std::int64_t SkipZeros(Cursor& cursor) {
+  const unsigned char* const start = cursor.at;
+  while (cursor.end - cursor.at >= 8 && LoadEightBytes(cursor.at) == '0' * kEveryByte) {
+    cursor.at += 8;
+  }
+  while (!cursor.Done() && *cursor.at == '0') ++cursor.at;
+  return cursor.at - start;
+}
+
+// Steps over a run of "0" to "9" and gives its length.
+std::int64_t SkipDigits(Cursor& cursor) {
+  const unsigned char* const start = cursor.at;
+  while (cursor.end - cursor.at >= 8 && AreEightDigits(LoadEightBytes(cursor.at))) {
+    cursor.at += 8;
+  }
+  while (!cursor.Done() && IsDecimalDigit(*cursor.at)) ++cursor.at;
+  return cursor.at - start;
+}
 
 enum class WidthSuffix { kNone, kPercent, kSingle, kDouble, kQuery };
 
@@ -65,6 +113,13 @@ std::int64_t ScanRadixNumber(Cursor cursor) {
   unsigned digit = DigitValue(cursor.Peek());
   if (digit >= radix) return 0;
   const bool zero_first = digit == 0;
+  // Leading zeros never overflow, however many there are.
+  if (zero_first) {
+    SkipZeros(cursor);
+    digit = DigitValue(cursor.Peek());
+    if (digit >= radix) return 0;  // U = 0 whatever the suffix
+  }
+  // At most 64 bits follow before the result is known to be 0.
   std::uint64_t u = 0;
   do {
     if ((u >> (64 - shift)) != 0) return 0;  // a 1 bit would leave the top
@@ -102,12 +157,26 @@ std::int64_t ScanRadixNumber(Cursor cursor) {
 // 0.d1d2d3... x 10^(point_place + exponent), d1 the first significant digit.
 struct DecimalLiteral {
   bool negative = false;
-  bool has_digit = false;            // any digit, leading zeros included
   std::uint64_t mantissa = 0;        // M: the first 18 significant digits
   std::int64_t significant_digits = 0;  // N: all of them
   std::int64_t point_place = 0;      // P
   int exponent = 0;                  // E, held within -9999..9999
 };
+
+// Steps over a run of digits, all of them significant: the first ones go
+// into M while it has room for them, and all of them count in N. Gives the
+// length of the run.
+std::int64_t TakeSignificantDigits(Cursor& cursor, DecimalLiteral& literal) {
+  const unsigned char* const start = cursor.at;
+  for (std::int64_t room = kMantissaDigits - literal.significant_digits;
+       room > 0 && !cursor.Done() && IsDecimalDigit(*cursor.at); --room, ++cursor.at) {
+    literal.mantissa = literal.mantissa * 10 + (*cursor.at - '0');
+  }
+  SkipDigits(cursor);
+  const std::int64_t count = cursor.at - start;
+  literal.significant_digits += count;
+  return count;
+}
 
 DecimalLiteral ScanDecimalNumber(Cursor cursor) {
   DecimalLiteral literal;
@@ -116,28 +185,21 @@ DecimalLiteral ScanDecimalNumber(Cursor cursor) {
     ++cursor.at;
   }
 
-  bool seen_point = false;
-  for (; !cursor.Done(); ++cursor.at) {
-    const unsigned char c = *cursor.at;
-    if (IsDecimalDigit(c)) {
-      literal.has_digit = true;
-      if (literal.significant_digits == 0 && c == '0') {
-        // A leading zero; behind the point it moves the first digit right.
-        if (seen_point) --literal.point_place;
-        continue;
-      }
-      if (literal.significant_digits < kMantissaDigits) {
-        literal.mantissa = literal.mantissa * 10 + (c - '0');
-      }
-      ++literal.significant_digits;
-      if (!seen_point) ++literal.point_place;
-    } else if (c == '.' && !seen_point) {
-      seen_point = true;
-    } else {
-      break;
-    }
+  // Before the point: leading zeros, then significant digits only (the
+  // first of them is not 0), each of which moves the point right.
+  SkipZeros(cursor);
+  literal.point_place = TakeSignificantDigits(cursor, literal);
+
+  // Behind the point: while no significant digit has come, each zero moves
+  // the first one further right.
+  if (cursor.Peek() == '.') {
+    ++cursor.at;
+    if (literal.significant_digits == 0) literal.point_place = -SkipZeros(cursor);
+    TakeSignificantDigits(cursor, literal);
   }
-  if (!literal.has_digit) return literal;
+  // With no significant digit (no digit at all, or zeros only) the result
+  // is zero whatever the exponent says, so the exponent is not read.
+  if (literal.significant_digits == 0) return literal;
 
   const unsigned char letter = cursor.Peek();
   if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
@@ -150,7 +212,10 @@ DecimalLiteral ScanDecimalNumber(Cursor cursor) {
     int magnitude = 0;
     for (; !cursor.Done() && IsDecimalDigit(*cursor.at); ++cursor.at) {
       magnitude = magnitude * 10 + (*cursor.at - '0');  // at most 99999
-      if (magnitude > kExponentHold) magnitude = kExponentHold;
+      if (magnitude > kExponentHold) {
+        magnitude = kExponentHold;  // held: the remaining digits change nothing
+        break;
+      }
     }
     literal.exponent = negative_exponent ? -magnitude : magnitude;
   }
@@ -175,10 +240,10 @@ Extended DecimalValue(const DecimalLiteral& literal) {
   const int scale = static_cast<int>(decimal_exponent - kept_digits);
   Extended magnitude = ExtendedFromInt64(static_cast<std::int64_t>(literal.mantissa));
   if (scale > 0) {
-    magnitude = ExtendedMultiply(magnitude, ScaleByPowerOfTen(ExtendedFromInt64(1), scale));
+    magnitude = ExtendedMultiply(magnitude, ScaleByPowerOfTen(kOne, scale));
   } else if (scale < 0) {
     // Near the bottom the divisor may be infinity, and the quotient 0.
-    magnitude = ExtendedDivide(magnitude, ScaleByPowerOfTen(ExtendedFromInt64(1), -scale));
+    magnitude = ExtendedDivide(magnitude, ScaleByPowerOfTen(kOne, -scale));
   }
   return ApplySign(literal.negative, magnitude);
 }
@@ -213,5 +278,7 @@ Extended ScaleByPowerOfTen(Extended x, int n) {
   for (int j = 0; eights != 0; ++j, eights >>= 1) {
     if ((eights & 1) != 0) power = ExtendedMultiply(power, PowerOfTenTable.large_powers[j]);
   }
+  // Decimal literals scale 1, and 1 x p is p exactly: no rounding to do.
+  if (x == kOne) return power;
   return ExtendedMultiply(x, power);
 }
