@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "cp437.h"
 
@@ -47,7 +48,12 @@ constexpr int kMaxReportDigits = 5;
 }  // namespace
 
 std::string BuildCommandLine(int argc, const char* const* argv) {
+  // Measured first, so that a long argument list is copied once into one
+  // block of memory: hundreds of thousands of arguments are possible.
   std::string line = ProgramName(argc > 0 ? argv[0] : nullptr);
+  std::size_t length = line.size();
+  for (int i = 1; i < argc; ++i) length += 3 + (argv[i] != nullptr ? std::strlen(argv[i]) : 0);
+  line.reserve(length);
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
     line += ' ';
