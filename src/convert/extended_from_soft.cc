@@ -1,0 +1,14 @@
+// The extended real where the compiler has no x87 80-bit long double (or the
+// build asks for it): the software arithmetic, which gives the same bits.
+#include <cstdint>
+
+#include "convert/extended.h"
+#include "convert/extended_soft.h"
+
+Extended ExtendedFromInt64(std::int64_t n) { return SoftExtendedFromInt64(n); }
+
+Extended ExtendedMultiply(Extended a, Extended b) { return SoftExtendedMultiply(a, b); }
+
+Extended ExtendedDivide(Extended a, Extended b) { return SoftExtendedDivide(a, b); }
+
+std::int64_t ExtendedToInt64(Extended x) { return SoftExtendedToInt64(x); }
