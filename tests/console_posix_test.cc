@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/startup.h"
 #include "posix_layer.h"
 #include "winapi.h"
 
@@ -281,6 +282,31 @@ TEST(ThreadLocalStorage, SlotsRunOutAndComeBack) {
   EXPECT_EQ(TlsAlloc(), slots.back());
   for (const DWORD slot : slots) EXPECT_TRUE(TlsFree(slot));
   EXPECT_FALSE(TlsSetValue(TLS_OUT_OF_INDEXES, &value));
+}
+
+// With every thread-local slot taken, start-up cannot set up the main
+// thread's state: the process ends with 255 and the terminal gets nothing.
+TEST(StartupDeathTest, NoThreadLocalSlotEndsWith255BeforeAnyOutput) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps the terminal opened here
+  winsize size{};
+  size.ws_col = kColumns;
+  size.ws_row = kRows;
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  const char* const argv[] = {"vorka", "/h", "ff"};
+  EXPECT_EXIT(
+      {
+        dup2(slave, STDOUT_FILENO);
+        RememberProcessArguments(3, argv);
+        while (TlsAlloc() != TLS_OUT_OF_INDEXES) {
+        }
+        ProcessEntry();
+      },
+      testing::ExitedWithCode(255), "");
+  EXPECT_EQ(Drain(master), "");
+  close(slave);
+  close(master);
 }
 
 TEST(GlobalMemory, ZeroInitialisedWhenAskedFor) {
