@@ -1,0 +1,54 @@
+# The Windows build, included from CMakeLists.txt when WIN32.
+
+enable_language(RC)
+
+# Every Windows program of the build is linked statically: VORKA.exe needs no
+# DLL beyond the system's, and the test programs run anywhere, under Wine too.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# VORKA.exe: a console program carrying its icon and version record.
+set_target_properties(vorka PROPERTIES OUTPUT_NAME VORKA)
+target_sources(vorka PRIVATE res/vorka.rc)
+set_property(SOURCE res/vorka.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/vorka.ico)
+target_link_options(vorka PRIVATE -static -static-libgcc -static-libstdc++ -mconsole)
+
+if(NOT VORKA_BUILD_TESTS)
+  return()
+endif()
+
+# The unit tests link tests/fake_winapi.cc, an in-memory console that defines
+# the console and process calls itself; beside the dllimport declarations of
+# <windows.h> those definitions clash. So the libraries that call the API are
+# built a second time, against the stand-in header (plain C++, no system
+# calls in it), and the unit tests link that flavour. VORKA.exe alone sees the
+# real API.
+add_library(vorka_winapi_standin INTERFACE)
+target_include_directories(vorka_winapi_standin INTERFACE src/platform/posix)
+set(api_libraries vorka_winapi vorka_console vorka_front vorka_startup)
+foreach(library IN ITEMS vorka_console vorka_front vorka_startup)
+  get_target_property(sources ${library} SOURCES)
+  get_target_property(links ${library} LINK_LIBRARIES)
+  # Each API library links the stand-in flavour of the others.
+  foreach(api_library IN LISTS api_libraries)
+    list(TRANSFORM links REPLACE "^${api_library}$" "${api_library}_standin")
+  endforeach()
+  add_library(${library}_standin STATIC ${sources})
+  target_include_directories(${library}_standin PUBLIC src)
+  target_link_libraries(${library}_standin PUBLIC ${links})
+endforeach()
+set(VORKA_TESTED_LIBRARY vorka_startup_standin)
+
+# GoogleTest from the sources that Debian's googletest package installs: its
+# host libraries cannot link into a Windows program.
+set(VORKA_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows tests")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${VORKA_GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+# Our warning options are for our code.
+set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
+
+# The console test driver: starts VORKA.exe and reads the console back
+# through the real API (run by tools/test-windows.sh under Wine).
+add_executable(vorka_console_driver tests/windows/console_driver.cc)
+target_link_libraries(vorka_console_driver PRIVATE vorka_winapi)
+add_dependencies(vorka_console_driver vorka)
