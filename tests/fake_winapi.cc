@@ -14,6 +14,7 @@ struct FakeState {
   int scrolls = 0;
   int writes = 0;
   int widest_write = 0;
+  int out_of_buffer_requests = 0;
   bool output_is_console = true;
   bool error_is_console = true;
   bool input_is_console = true;
@@ -104,6 +105,7 @@ std::vector<std::string> Lines() {
 int ScrollCount() { return State().scrolls; }
 int WriteCount() { return State().writes; }
 int WidestWrite() { return State().widest_write; }
+int OutOfBufferRequests() { return State().out_of_buffer_requests; }
 
 void SetStandardOutputIsConsole(bool is_console) { State().output_is_console = is_console; }
 void SetStandardErrorIsConsole(bool is_console) { State().error_is_console = is_console; }
@@ -256,6 +258,12 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
   const int right = std::min<int>(write_region->Right, s.columns - 1);
   const int bottom = std::min<int>(write_region->Bottom, s.rows - 1);
   s.widest_write = std::max(s.widest_write, write_region->Right - write_region->Left + 1);
+  const SMALL_RECT& r = *write_region;
+  if (r.Left < 0 || r.Top < 0 || r.Right >= s.columns || r.Bottom >= s.rows || r.Left > r.Right ||
+      r.Top > r.Bottom || buffer_origin.X + (r.Right - r.Left) >= buffer_size.X ||
+      buffer_origin.Y + (r.Bottom - r.Top) >= buffer_size.Y) {
+    ++s.out_of_buffer_requests;
+  }
   for (int y = top; y <= bottom; ++y) {
     for (int x = left; x <= right; ++x) {
       const int bx = buffer_origin.X + (x - write_region->Left);
@@ -277,6 +285,7 @@ BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectang
   if (!IsScreen(console) || clip_rectangle != nullptr) return FALSE;  // the program never clips
   ++s.scrolls;
   const SMALL_RECT& r = *scroll_rectangle;
+  if (r.Left < 0 || r.Top < 0 || r.Right >= s.columns || r.Bottom >= s.rows) ++s.out_of_buffer_requests;
   std::vector<fake::Cell> moved;
   for (int y = r.Top; y <= r.Bottom; ++y)
     for (int x = r.Left; x <= r.Right; ++x) moved.push_back(CellRef(x, y));
@@ -296,7 +305,10 @@ BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
   FakeState& s = State();
   s.last_screen_handle = console;
   if (!IsScreen(console)) return FALSE;
-  if (position.X < 0 || position.Y < 0 || position.X >= s.columns || position.Y >= s.rows) return FALSE;
+  if (position.X < 0 || position.Y < 0 || position.X >= s.columns || position.Y >= s.rows) {
+    ++s.out_of_buffer_requests;
+    return FALSE;
+  }
   s.cursor = position;
   return TRUE;
 }

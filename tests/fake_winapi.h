@@ -45,6 +45,11 @@ int ScrollCount();
 int WriteCount();
 // The widest single WriteConsoleOutputA, in cells.
 int WidestWrite();
+// Screen-buffer requests that reached past the buffer: write and scroll
+// regions not wholly inside it (or wider than the cells handed over) and
+// cursor positions outside it. The fake clips or refuses them, as a console does,
+// so only this count tells that they were made.
+int OutOfBufferRequests();
 
 // Which standard handles are consoles; console calls on other handles fail.
 void SetStandardOutputIsConsole(bool is_console);
