@@ -1,0 +1,80 @@
+// Cutting the command tail and splitting it into arguments, on arbitrary
+// command lines:
+// - SkipProgramName gives a tail that is the end of the command line;
+// - every argument NextArgument yields lies inside the tail, and the scan
+//   moves forward on every step;
+// - only the argument opened by a closing quote at the very end is empty;
+// - CommandArgument(0) is the tail, CommandArgument(n) is the n-th argument
+//   of that scan, and the one behind the last is empty;
+// - the help request is "/?" or "-?" anywhere in the tail.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "front/front.h"
+#include "fuzz_check.h"
+
+namespace {
+
+// CommandArgument scans from the tail's start on every call; checking every
+// n of a long tail would take quadratic time, so long tails are checked at
+// their first and last arguments.
+constexpr std::size_t kArgumentsCheckedAtEachEnd = 40;
+
+bool Inside(std::string_view part, std::string_view whole) {
+  const char* const begin = whole.data();
+  const char* const end = whole.data() + whole.size();
+  return part.data() >= begin && part.data() + part.size() <= end;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  const std::string tail = SkipProgramName(line);
+  if (tail.size() > line.size() || line.substr(line.size() - tail.size()) != tail) {
+    FuzzFailure("SkipProgramName: the tail (%zu bytes) is not the end of the line (%zu bytes)",
+                tail.size(), line.size());
+  }
+  CommandTail = tail;
+
+  std::vector<std::string_view> arguments;
+  std::size_t position = 0;
+  std::string_view argument;
+  for (;;) {
+    const std::size_t before = position;
+    if (!NextArgument(tail, &position, &argument)) {
+      if (position > tail.size()) FuzzFailure("NextArgument: position %zu behind the tail", position);
+      break;
+    }
+    if (position <= before || position > tail.size()) {
+      FuzzFailure("NextArgument: position went from %zu to %zu in a tail of %zu bytes", before,
+                  position, tail.size());
+    }
+    if (!Inside(argument, tail)) {
+      FuzzFailure("NextArgument: argument %zu lies outside the tail", arguments.size() + 1);
+    }
+    if (argument.empty() && !(position == tail.size() && tail.back() == '"')) {
+      FuzzFailure("NextArgument: empty argument %zu before the end of the tail", arguments.size() + 1);
+    }
+    arguments.push_back(argument);
+  }
+
+  if (CommandArgument(0) != tail) FuzzFailure("CommandArgument(0) is not the tail");
+  const std::size_t count = arguments.size();
+  for (std::size_t n = 1; n <= count + 1; ++n) {
+    if (n > kArgumentsCheckedAtEachEnd && n + kArgumentsCheckedAtEachEnd <= count) continue;
+    const std::string expected = n <= count ? std::string(arguments[n - 1]) : std::string();
+    if (CommandArgument(n) != expected) {
+      FuzzFailure("CommandArgument(%zu) differs from the scan's argument %zu of %zu", n, n, count);
+    }
+  }
+
+  const bool help = tail.find("/?") != std::string::npos || tail.find("-?") != std::string::npos;
+  if (IsHelpRequest() != help) {
+    FuzzFailure("IsHelpRequest is %d for a tail where it should be %d", !help, help);
+  }
+  return 0;
+}
