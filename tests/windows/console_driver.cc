@@ -216,7 +216,7 @@ StandardHandles ConsoleHandles(const Screen& screen) { return {g_console_input, 
 
 // Starts the program with exactly this command line. With no application
 // name the system finds the program from the command line itself.
-PROCESS_INFORMATION Start(std::string command_line, StandardHandles handles, DWORD flags = 0,
+PROCESS_INFORMATION Start(const std::string& command_line, StandardHandles handles, DWORD flags = 0,
                           const char* application = g_program.c_str()) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -225,9 +225,23 @@ PROCESS_INFORMATION Start(std::string command_line, StandardHandles handles, DWO
   startup.hStdOutput = handles.output;
   startup.hStdError = handles.error;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(application, command_line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
-                      &process)) {
-    Expect(false, "CreateProcess failed for " + Quoted(command_line) + ", error " + std::to_string(GetLastError()));
+  // Wine now and then fails a process creation with an internal error while
+  // its own services are still starting; a second try succeeds.
+  constexpr int kTries = 5;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    std::string writable = command_line;  // CreateProcessA may write into it
+    if (CreateProcessA(application, writable.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                       &process)) {
+      return process;
+    }
+    const DWORD error = GetLastError();
+    if (attempt == kTries) {
+      Expect(false, "CreateProcess failed for " + Quoted(command_line) + ", error " + std::to_string(error));
+    } else {
+      Note("CreateProcess failed for " + Quoted(command_line) + " with error " + std::to_string(error) +
+           "; tried again");
+      Sleep(200);
+    }
   }
   return process;
 }
