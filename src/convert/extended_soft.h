@@ -15,6 +15,6 @@
 Extended SoftExtendedFromInt64(std::int64_t n);
 Extended SoftExtendedMultiply(Extended a, Extended b);
 Extended SoftExtendedDivide(Extended a, Extended b);
-std::int64_t SoftExtendedToInt64(Extended x);
+std::int64_t SoftExtendedToInt64(Extended value);
 
 #endif  // VORKA_CONVERT_EXTENDED_SOFT_H_
