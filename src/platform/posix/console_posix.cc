@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -378,8 +379,9 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
   }
   std::string out;
   for (int row = top; row <= bottom; ++row) {
-    const CHAR_INFO* cells = buffer + (buffer_origin.Y + row - asked.Top) * buffer_size.X +
-                             buffer_origin.X + (left - asked.Left);
+    const std::ptrdiff_t row_start =
+        static_cast<std::ptrdiff_t>(buffer_origin.Y + row - asked.Top) * buffer_size.X;
+    const CHAR_INFO* cells = buffer + row_start + buffer_origin.X + (left - asked.Left);
     AppendCellRow(out, left, row, cells, right - left + 1);
   }
   AppendOperationEnd(out);
