@@ -197,10 +197,12 @@ TEST_F(ExtendedAgreementTest, IntegersConvertAlike) {
                                 INT64_MAX - 1, 999999999999999999, -999999999999999999};
   for (const std::int64_t n : edges) CheckFromInt64(n);
   for (int shift = 0; shift < 64; ++shift) {  // every bit length
-    const std::int64_t power = static_cast<std::int64_t>(std::uint64_t{1} << shift);
-    for (const std::int64_t n : {power, power - 1, power + 1}) {
-      CheckFromInt64(n);
-      CheckFromInt64(-n);
+    // In unsigned arithmetic, modulo 2^64: at 2^63 the neighbours and the
+    // negations wrap instead of overflowing a signed integer.
+    const std::uint64_t power = std::uint64_t{1} << shift;
+    for (const std::uint64_t bits : {power, power - 1, power + 1}) {
+      CheckFromInt64(static_cast<std::int64_t>(bits));
+      CheckFromInt64(static_cast<std::int64_t>(0 - bits));
     }
   }
   for (int i = 0; i < 200000; ++i) {
