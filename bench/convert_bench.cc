@@ -54,7 +54,7 @@ Corpus ShortDecimals() {
   for (int i = 0; i < kCorpusSize; ++i) {
     std::string text = RandomDigits(random, length(random), true);
     switch (shape(random)) {
-      case 0: text = "-" + text; break;
+      case 0: text.insert(0, 1, '-'); break;
       case 1: text += ".5"; break;
       default: break;
     }

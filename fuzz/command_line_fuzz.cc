@@ -29,6 +29,41 @@ bool Inside(std::string_view part, std::string_view whole) {
   return part.data() >= begin && part.data() + part.size() <= end;
 }
 
+// The arguments of one scan with NextArgument, each checked as it comes.
+std::vector<std::string_view> ScanArguments(std::string_view tail) {
+  std::vector<std::string_view> arguments;
+  std::size_t position = 0;
+  std::string_view argument;
+  for (;;) {
+    const std::size_t before = position;
+    if (!NextArgument(tail, &position, &argument)) break;
+    const std::size_t n = arguments.size() + 1;
+    if (position <= before || position > tail.size()) {
+      FuzzFailure("NextArgument %zu: position went from %zu to %zu in a tail of %zu bytes", n,
+                  before, position, tail.size());
+    }
+    if (!Inside(argument, tail)) FuzzFailure("NextArgument %zu: the argument lies outside the tail", n);
+    if (argument.empty() && !(position == tail.size() && tail.back() == '"')) {
+      FuzzFailure("NextArgument %zu: an empty argument before the end of the tail", n);
+    }
+    arguments.push_back(argument);
+  }
+  if (position > tail.size()) FuzzFailure("NextArgument: position %zu behind the tail", position);
+  return arguments;
+}
+
+void CheckCommandArguments(const std::string& tail, const std::vector<std::string_view>& arguments) {
+  if (CommandArgument(0) != tail) FuzzFailure("CommandArgument(0) is not the tail");
+  const std::size_t count = arguments.size();
+  for (std::size_t n = 1; n <= count + 1; ++n) {
+    if (n > kArgumentsCheckedAtEachEnd && n + kArgumentsCheckedAtEachEnd <= count) continue;
+    const std::string expected = n <= count ? std::string(arguments[n - 1]) : std::string();
+    if (CommandArgument(n) != expected) {
+      FuzzFailure("CommandArgument(%zu) differs from the scan's argument %zu of %zu", n, n, count);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,39 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 tail.size(), line.size());
   }
   CommandTail = tail;
-
-  std::vector<std::string_view> arguments;
-  std::size_t position = 0;
-  std::string_view argument;
-  for (;;) {
-    const std::size_t before = position;
-    if (!NextArgument(tail, &position, &argument)) {
-      if (position > tail.size()) FuzzFailure("NextArgument: position %zu behind the tail", position);
-      break;
-    }
-    if (position <= before || position > tail.size()) {
-      FuzzFailure("NextArgument: position went from %zu to %zu in a tail of %zu bytes", before,
-                  position, tail.size());
-    }
-    if (!Inside(argument, tail)) {
-      FuzzFailure("NextArgument: argument %zu lies outside the tail", arguments.size() + 1);
-    }
-    if (argument.empty() && !(position == tail.size() && tail.back() == '"')) {
-      FuzzFailure("NextArgument: empty argument %zu before the end of the tail", arguments.size() + 1);
-    }
-    arguments.push_back(argument);
-  }
-
-  if (CommandArgument(0) != tail) FuzzFailure("CommandArgument(0) is not the tail");
-  const std::size_t count = arguments.size();
-  for (std::size_t n = 1; n <= count + 1; ++n) {
-    if (n > kArgumentsCheckedAtEachEnd && n + kArgumentsCheckedAtEachEnd <= count) continue;
-    const std::string expected = n <= count ? std::string(arguments[n - 1]) : std::string();
-    if (CommandArgument(n) != expected) {
-      FuzzFailure("CommandArgument(%zu) differs from the scan's argument %zu of %zu", n, n, count);
-    }
-  }
-
+  CheckCommandArguments(tail, ScanArguments(tail));
   const bool help = tail.find("/?") != std::string::npos || tail.find("-?") != std::string::npos;
   if (IsHelpRequest() != help) {
     FuzzFailure("IsHelpRequest is %d for a tail where it should be %d", !help, help);

@@ -37,7 +37,10 @@ struct Model {
   int y;
   bool scroll_pending = false;
 
-  fake::Cell& At(int cx, int cy) { return cells[static_cast<std::size_t>(cy * columns + cx)]; }
+  fake::Cell& At(int cx, int cy) {
+    return cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns) +
+                 static_cast<std::size_t>(cx)];
+  }
 
   // Rows 1 to R-1 move up one and the last row becomes blank. A screen of
   // one row has no rows below the top: the scroll rectangle is empty and

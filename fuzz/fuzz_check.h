@@ -3,15 +3,17 @@
 #ifndef VORKA_FUZZ_FUZZ_CHECK_H_
 #define VORKA_FUZZ_FUZZ_CHECK_H_
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-[[noreturn]] inline __attribute__((format(printf, 1, 2))) void FuzzFailure(const char* format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(stderr, format, arguments);
-  va_end(arguments);
+// The format takes the arguments as printf does.
+template <typename... Arguments>
+[[noreturn]] void FuzzFailure(const char* format, Arguments... arguments) {
+  if constexpr (sizeof...(arguments) == 0) {
+    std::fputs(format, stderr);
+  } else {
+    std::fprintf(stderr, format, arguments...);
+  }
   std::fputc('\n', stderr);
   std::abort();
 }

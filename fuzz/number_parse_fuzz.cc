@@ -53,46 +53,76 @@ void ExpectSame(Extended got, Extended expected, const char* property, std::stri
               expected.sign_exponent);
 }
 
+// A cursor over a text for the shape test below.
+struct Scan {
+  std::string_view text;
+  std::size_t at = 0;
+
+  bool Take(char c) {
+    if (at < text.size() && text[at] == c) {
+      ++at;
+      return true;
+    }
+    return false;
+  }
+  bool TakeDigit(int* digit) {
+    if (at < text.size() && IsDigit(text[at])) {
+      *digit = text[at++] - '0';
+      return true;
+    }
+    return false;
+  }
+};
+
+// Digits with at most one point: counts the significant digits and the
+// place of the point relative to the first of them.
+bool ScanMantissa(Scan& scan, long* significant, long* point_place) {
+  bool seen_point = false;
+  bool seen_digit = false;
+  for (;;) {
+    int digit = 0;
+    if (scan.TakeDigit(&digit)) {
+      seen_digit = true;
+      if (*significant == 0 && digit == 0) {
+        if (seen_point) --*point_place;
+        continue;
+      }
+      ++*significant;
+      if (!seen_point) ++*point_place;
+    } else if (seen_point || !scan.Take('.')) {
+      return seen_digit;
+    } else {
+      seen_point = true;
+    }
+  }
+}
+
+// "E" or "e", an optional sign and one to four digits (clear of the hold at
+// 9999); no exponent at all is 0.
+bool ScanExponent(Scan& scan, long* exponent) {
+  if (!scan.Take('E') && !scan.Take('e')) return true;
+  const bool negative = scan.Take('-');
+  if (!negative) scan.Take('+');
+  int count = 0;
+  for (int digit = 0; scan.TakeDigit(&digit); ++count) {
+    if (count < 4) *exponent = *exponent * 10 + digit;
+  }
+  if (negative) *exponent = -*exponent;
+  return count >= 1 && count <= 4;
+}
+
 // The whole text is [sign] digits [. digits] [E [sign] digits] with at most
 // 18 significant digits and a scale (the power of ten M is multiplied by) of
 // at most 27 places either way: then one rounding gives the result, as in
 // strtold. Exponent letters other than "E"/"e" are left to the other checks.
 bool IsPlainShortDecimal(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  long significant = 0, point_place = 0;
-  bool seen_point = false, seen_digit = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsDigit(c)) {
-      seen_digit = true;
-      if (significant == 0 && c == '0') {
-        if (seen_point) --point_place;
-        continue;
-      }
-      ++significant;
-      if (!seen_point) ++point_place;
-    } else if (c == '.' && !seen_point) {
-      seen_point = true;
-    } else {
-      break;
-    }
-  }
-  if (!seen_digit || significant > 18) return false;
+  Scan scan{text};
+  if (!scan.Take('+')) scan.Take('-');
+  long significant = 0;
+  long point_place = 0;
   long exponent = 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t first_digit = i;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-      if (i - first_digit >= 4) return false;  // keep clear of the exponent hold
-      exponent = exponent * 10 + (text[i] - '0');
-    }
-    if (i == first_digit) return false;
-    if (negative) exponent = -exponent;
-  }
-  if (i != text.size()) return false;
+  if (!ScanMantissa(scan, &significant, &point_place) || !ScanExponent(scan, &exponent)) return false;
+  if (scan.at != text.size() || significant > 18) return false;
   const long scale = point_place + exponent - significant;
   return significant == 0 || (scale >= -27 && scale <= 27);
 }
