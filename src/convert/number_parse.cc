@@ -68,17 +68,34 @@ std::uint64_t LoadEightBytes(const unsigned char* at) {
   return word;
 }
 
-// Every byte is "0" to "9": its high nibble is 3, and adding 6 keeps it 3.
-// A byte whose sum carries into the next is 0xFA or above and fails itself.
-bool AreEightDigits(std::uint64_t word) {
+// Zero when every byte is "0" to "9": its high nibble is 3, and adding 6
+// keeps it 3. A byte whose sum carries into the next is 0xFA or above and
+// fails itself.
+std::uint64_t NonDigitBits(std::uint64_t word) {
   const std::uint64_t high_nibbles = 0xF0 * kEveryByte;
-  return ((word & high_nibbles) | (((word + 6 * kEveryByte) & high_nibbles) >> 4)) ==
-         0x33 * kEveryByte;
+  return ((word & high_nibbles) | (((word + 6 * kEveryByte) & high_nibbles) >> 4)) ^
+         (0x33 * kEveryByte);
+}
+
+bool AreEightDigits(std::uint64_t word) { return NonDigitBits(word) == 0; }
+
+// Very long runs go 32 bytes at a time: four words tested together cost
+// hardly more than one, and a value text may hold 32767 digits.
+bool AreThirtyTwoDigits(const unsigned char* at) {
+  return (NonDigitBits(LoadEightBytes(at)) | NonDigitBits(LoadEightBytes(at + 8)) |
+          NonDigitBits(LoadEightBytes(at + 16)) | NonDigitBits(LoadEightBytes(at + 24))) == 0;
+}
+
+bool AreThirtyTwoZeros(const unsigned char* at) {
+  const std::uint64_t zeros = '0' * kEveryByte;
+  return ((LoadEightBytes(at) ^ zeros) | (LoadEightBytes(at + 8) ^ zeros) |
+          (LoadEightBytes(at + 16) ^ zeros) | (LoadEightBytes(at + 24) ^ zeros)) == 0;
 }
 
 // Steps over a run of "0" and gives its length.
 std::int64_t SkipZeros(Cursor& cursor) {
   const unsigned char* const start = cursor.at;
+  while (cursor.end - cursor.at >= 32 && AreThirtyTwoZeros(cursor.at)) cursor.at += 32;
   while (cursor.end - cursor.at >= 8 && LoadEightBytes(cursor.at) == '0' * kEveryByte) {
     cursor.at += 8;
   }
@@ -89,6 +106,7 @@ std::int64_t SkipZeros(Cursor& cursor) {
 // Steps over a run of "0" to "9" and gives its length.
 std::int64_t SkipDigits(Cursor& cursor) {
   const unsigned char* const start = cursor.at;
+  while (cursor.end - cursor.at >= 32 && AreThirtyTwoDigits(cursor.at)) cursor.at += 32;
   while (cursor.end - cursor.at >= 8 && AreEightDigits(LoadEightBytes(cursor.at))) {
     cursor.at += 8;
   }
