@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Turns the measurements of tools/bench.sh into bench/RESULTS.md (stdout).
+
+Reads from the results directory: benchmark.json (Google Benchmark, five
+repetitions, medians used), hyperfine-*.json, rss.txt, terminal.txt,
+terminal-rss.txt, load.txt and switches-*.jsonl. Ratios compare numbers of
+the same run; times of the benchmark program are processor time per
+operation, which a busy machine disturbs less than wall time.
+"""
+import datetime
+import glob
+import json
+import os
+import platform
+import statistics
+import sys
+
+RESULTS = sys.argv[1]
+TARGET_PARSE_RATIO = 5.0
+TARGET_PROCESS_RATIO = 1.1
+TARGET_RSS_KIB = 2048
+TARGET_SWITCHES_MS = 50.0
+
+
+def path(name):
+    return os.path.join(RESULTS, name)
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+def load_benchmarks():
+    data = json.load(open(path("benchmark.json")))
+    medians, fits = {}, {}
+    for entry in data["benchmarks"]:
+        if entry.get("aggregate_name") == "median":
+            medians[entry["run_name"]] = entry
+        elif entry.get("aggregate_name") in ("BigO", "RMS"):
+            fits.setdefault(entry["run_name"], {})[entry["aggregate_name"]] = entry
+    return data["context"], medians, fits
+
+
+def ns_per_item(entry):
+    """Processor time per item (text, rendering, run) in nanoseconds; Google
+    Benchmark counts items per second of processor time."""
+    return 1e9 / entry["items_per_second"]
+
+
+def cpu_ms(entry):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry["time_unit"]]
+    return entry["cpu_time"] * scale
+
+
+def fit_text(fits, name):
+    fit = fits.get(name)
+    if not fit or "BigO" not in fit:
+        return "n/a"
+    return "%s, RMS %.0f %%" % (fit["BigO"]["big_o"], 100 * fit.get("RMS", {}).get("rms", 0.0))
+
+
+def cpu_model():
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown processor"
+
+
+def parse_section(out, medians, fits):
+    out.append("## Reading numbers: NumberFromText + ValueFromNumber against strtold\n")
+    out.append("Processor time per text (median of five repetitions). The ratio is strtold's "
+               "time over Vorka's; the target is at least %.0f on every corpus.\n" % TARGET_PARSE_RATIO)
+    out.append("| Corpus | Vorka ns | strtold ns | std::from_chars ns | strtold / Vorka | Target |")
+    out.append("|---|---:|---:|---:|---:|---|")
+    corpora = [
+        ("short_decimals", "short decimals (\"255\", \"-5\", \"3.5\")"),
+        ("long_decimals_with_exponents", "long decimals with exponents (18-25 digits, E-999..E999)"),
+        ("hexadecimal_literals", "hexadecimal literals (\"&H1f\" / \"0x1f\", 1-16 digits)"),
+    ]
+    rows = [(key, label, "0") for key, label in corpora]
+    for key, label in (("long_decimal_texts", "decimal digits"),
+                       ("long_hexadecimal_texts", "hexadecimal, leading zeros")):
+        for length in ("1024", "4096", "16384", "32767"):
+            rows.append((key, "%s, %s bytes" % (label, length), length))
+    all_met = True
+    for key, label, arg in rows:
+        vorka = medians.get("Parse/%s/vorka/%s" % (key, arg))
+        strtold = medians.get("Parse/%s/strtold/%s" % (key, arg))
+        from_chars = medians.get("Parse/%s/from_chars/%s" % (key, arg))
+        if not vorka or not strtold:
+            continue
+        ratio = ns_per_item(strtold) / ns_per_item(vorka)
+        all_met &= ratio >= TARGET_PARSE_RATIO
+        out.append("| %s | %.1f | %.1f | %s | %.2f | %s |" % (
+            label, ns_per_item(vorka), ns_per_item(strtold),
+            "%.1f" % ns_per_item(from_chars) if from_chars else "n/a", ratio,
+            verdict(ratio >= TARGET_PARSE_RATIO)))
+    out.append("")
+    out.append("Linear in the length (fitted complexity of the long texts, 1 KiB to 32 KiB):\n")
+    out.append("| Corpus | Vorka | strtold |")
+    out.append("|---|---|---|")
+    for key in ("long_decimal_texts", "long_hexadecimal_texts"):
+        out.append("| %s | %s | %s |" % (key.replace("_", " "), fit_text(fits, "Parse/%s/vorka" % key),
+                                          fit_text(fits, "Parse/%s/strtold" % key)))
+    out.append("")
+    return all_met
+
+
+def front_section(out, medians):
+    out.append("## Renderings and the main routine on the in-memory screen\n")
+    out.append("| Operation | ns per call |")
+    out.append("|---|---:|")
+    for name in ("Render/BinaryText", "Render/OctalText", "Render/DecimalText", "Render/HexText",
+                 "RunMain/report_h_ff", "RunMain/report_negative", "RunMain/help", "RunMain/silent",
+                 "RunMain/report_h_ff_scrolling"):
+        if name in medians:
+            out.append("| %s | %.0f |" % (name, ns_per_item(medians[name])))
+    out.append("")
+    out.append("RunMain runs from the top of an 80x25 in-memory screen; the scrolling case starts "
+               "on the last row, where every line also scrolls the fake screen (which copies the "
+               "whole buffer).\n")
+
+
+def walk_section(out, medians, fits):
+    out.append("## The argument walk: \"/b /b /b ...\"\n")
+    out.append("In-process, against the in-memory screen: RunMain alone, and start-up (cutting the "
+               "tail from the command line) with RunMain and shutdown.\n")
+    out.append("| Tail | RunMain ms | ns per byte | start-up + RunMain ms |")
+    out.append("|---|---:|---:|---:|")
+    two_mb_ms = None
+    for size, label in ((524288, "0.5 MiB"), (1048576, "1 MiB"), (2097152, "2 MiB")):
+        walk = medians.get("ArgumentWalk/switches/%d" % size)
+        process = medians.get("ProcessEntry/switches/%d" % size)
+        if not walk:
+            continue
+        out.append("| %s | %.2f | %.2f | %s |" % (label, cpu_ms(walk), cpu_ms(walk) * 1e6 / size,
+                                                   "%.2f" % cpu_ms(process) if process else "n/a"))
+        if size == 2097152 and process:
+            two_mb_ms = cpu_ms(process)
+    out.append("")
+    out.append("Fitted complexity: RunMain %s; start-up + RunMain %s.\n" % (
+        fit_text(fits, "ArgumentWalk/switches"), fit_text(fits, "ProcessEntry/switches")))
+    ok = two_mb_ms is not None and two_mb_ms < TARGET_SWITCHES_MS
+    out.append("Target: 2 MiB of switches in under %.0f ms of the program's own time: %.2f ms, %s.\n"
+               % (TARGET_SWITCHES_MS, two_mb_ms or float("nan"), verdict(ok)))
+    return ok
+
+
+def median_ms(values):
+    return statistics.median(values) * 1e3
+
+
+def process_section(out):
+    out.append("## The whole process\n")
+    times = {"vorka": [], "trivial": []}
+    for name in sorted(glob.glob(path("hyperfine-*.json"))):
+        for result in json.load(open(name))["results"]:
+            key = "vorka" if "vorka" in os.path.basename(result["command"].split()[0]) else "trivial"
+            times[key] += result["times"]
+    vorka, trivial = median_ms(times["vorka"]), median_ms(times["trivial"])
+    ratio = vorka / trivial
+    ratio_ok = ratio <= TARGET_PROCESS_RATIO
+    out.append("`build/vorka /h ff` with standard output not a terminal (so nothing is drawn) "
+               "against a statically linked C program that only returns 0 (bench/trivial.c), "
+               "hyperfine, %d runs each in alternating rounds:\n" % len(times["vorka"]))
+    out.append("| Program | Median wall time ms |")
+    out.append("|---|---:|")
+    out.append("| vorka /h ff | %.3f |" % vorka)
+    out.append("| trivial static C program | %.3f |" % trivial)
+    out.append("")
+    out.append("Ratio %.3f (target at most %.1f): %s.\n" % (ratio, TARGET_PROCESS_RATIO, verdict(ratio_ok)))
+
+    rss = {"vorka": [], "trivial": []}
+    for line in open(path("rss.txt")):
+        program, kib = line.split()
+        rss[program].append(int(kib))
+    terminal_rss = int(open(path("terminal-rss.txt")).read().split()[-1])
+    peak = max(max(rss["vorka"]), terminal_rss)
+    rss_ok = peak < TARGET_RSS_KIB
+    out.append("Peak memory (maximum resident set, /usr/bin/time, largest of ten runs): vorka "
+               "%d KiB without a terminal, %d KiB drawing in the terminal; the trivial program "
+               "%d KiB. Target under %d KiB: %s.\n" % (max(rss["vorka"]), terminal_rss,
+                                                      max(rss["trivial"]), TARGET_RSS_KIB,
+                                                      verdict(rss_ok)))
+
+    spans = {"vorka": [], "trivial": []}
+    for line in open(path("terminal.txt")):
+        program, start, end = line.split()
+        spans[program].append(float(end) - float(start))
+    out.append("A report drawn in a tmux terminal (80x24), from start to exit, including the "
+               "cursor query and its answer (%d runs, started from bash): median %.2f ms; the "
+               "trivial program in the same terminal %.2f ms.\n" % (
+                   len(spans["vorka"]), median_ms(spans["vorka"]), median_ms(spans["trivial"])))
+    return ratio_ok, rss_ok
+
+
+def switches_section(out):
+    out.append("## Long lists of switches through exec\n")
+    out.append("Processor time of the process (user + system, median of nine runs), spawned with "
+               "the list as its arguments; the trivial program given the same list shows the "
+               "kernel's own cost of passing it. The kernel takes about 6 MB of arguments and "
+               "their pointers, so 2 MiB of switches are passed as \"/binary\" (a switch like "
+               "\"/b\") and \"/b\" itself up to 1.5 MiB.\n")
+    out.append("| Arguments | vorka ms | trivial ms | vorka's own ms |")
+    out.append("|---|---:|---:|---:|")
+    for name in sorted(glob.glob(path("switches-*-vorka.jsonl"))):
+        rows = {}
+        for program in ("vorka", "trivial"):
+            runs = [json.loads(line) for line in open(name.replace("-vorka.", "-%s." % program))]
+            rows[program] = statistics.median(r["user_ms"] + r["system_ms"] for r in runs)
+            count = runs[0]["arguments"]
+        label = os.path.basename(name)[len("switches-"):-len("-vorka.jsonl")]
+        word, size = label.rsplit("-", 1)
+        out.append("| %d x \"/%s\" (%.2f MiB) | %.1f | %.1f | %.1f |" % (
+            count, word, int(size) / 1048576, rows["vorka"], rows["trivial"],
+            rows["vorka"] - rows["trivial"]))
+    out.append("")
+
+
+def main():
+    context, medians, fits = load_benchmarks()
+    out = ["# Benchmark results\n",
+           "Written by `tools/bench.sh` on %s: %s, %d processors; load before the run: %s.\n" % (
+               datetime.date.today().isoformat(), cpu_model(), context.get("num_cpus", 0),
+               open(path("load.txt")).read().strip().split("load average:")[-1].strip())]
+    parse_ok = parse_section(out, medians, fits)
+    front_section(out, medians)
+    walk_ok = walk_section(out, medians, fits)
+    ratio_ok, rss_ok = process_section(out)
+    switches_section(out)
+    out.append("## Targets\n")
+    out.append("| Target | Result |")
+    out.append("|---|---|")
+    out.append("| at least %.0f times strtold's speed on every corpus | %s |" % (TARGET_PARSE_RATIO, verdict(parse_ok)))
+    out.append("| 2 MiB of switches in under %.0f ms | %s |" % (TARGET_SWITCHES_MS, verdict(walk_ok)))
+    out.append("| whole process within %.1f times the trivial program | %s |" % (TARGET_PROCESS_RATIO, verdict(ratio_ok)))
+    out.append("| peak memory under 2 MiB | %s |" % verdict(rss_ok))
+    print("\n".join(out))
+
+
+main()

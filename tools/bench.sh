@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Measures Vorka and writes bench/RESULTS.md:
+#  - the benchmark program (number reading against strtold and from_chars,
+#    renderings, the main routine on the in-memory screen, the argument walk);
+#  - the whole process: `vorka /h ff` with standard output not a terminal
+#    against a static C program that only returns 0 (hyperfine), its peak
+#    memory (/usr/bin/time), a report drawn in a tmux terminal with the
+#    cursor query, and long lists of switches passed through exec.
+# Every ratio compares measurements of the same run. Needs the packages of
+# tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=build-bench
+RESULTS=$BUILD/results
+ROUNDS=${ROUNDS:-5}             # hyperfine rounds, the two commands taking turns
+RUNS_PER_ROUND=${RUNS_PER_ROUND:-300}
+TERMINAL_RUNS=${TERMINAL_RUNS:-100}
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVORKA_BUILD_BENCHMARKS=ON -DVORKA_BUILD_TESTS=OFF
+cmake --build "$BUILD" -j2 --target vorka vorka_bench
+rm -rf "$RESULTS" && mkdir -p "$RESULTS"
+vorka=$PWD/$BUILD/vorka
+trivial=$PWD/$BUILD/trivial
+cc -O2 -static -s -o "$trivial" bench/trivial.c
+cc -O2 -o "$BUILD/spawn_switches" bench/spawn_switches.c
+
+echo "== benchmark program"
+uptime >"$RESULTS/load.txt"
+"$BUILD/bench/vorka_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$RESULTS/benchmark.json" --benchmark_out_format=json
+
+echo "== whole process against a static C program that returns 0"
+for round in $(seq "$ROUNDS"); do
+  # hyperfine's commands get no terminal: standard output goes to /dev/null.
+  # Vorka's exit status is its value (255 here), hence --ignore-failure.
+  hyperfine --shell=none --ignore-failure --style basic --warmup 20 \
+    --runs "$RUNS_PER_ROUND" --export-json "$RESULTS/hyperfine-$round.json" \
+    "$vorka /h ff" "$trivial"
+done
+
+echo "== peak memory"
+for program in vorka trivial; do
+  for _ in $(seq 10); do
+    if [ "$program" = vorka ]; then
+      /usr/bin/time -f '%M' -o "$RESULTS/rss.tmp" "$vorka" /h ff >/dev/null 2>&1 || true
+    else
+      /usr/bin/time -f '%M' -o "$RESULTS/rss.tmp" "$trivial" >/dev/null 2>&1 || true
+    fi
+    echo "$program $(tail -n 1 "$RESULTS/rss.tmp")" >>"$RESULTS/rss.txt"
+  done
+done
+rm -f "$RESULTS/rss.tmp"
+
+echo "== a report drawn in a tmux terminal"
+# Inside the terminal Vorka finds a console: it asks the terminal for the
+# cursor position and waits for the answer, then draws the seven lines.
+socket="vorka-bench-$$"
+cleanup() { tmux -L "$socket" kill-server >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+cat >"$RESULTS/terminal-runs.sh" <<EOF
+for i in \$(seq $TERMINAL_RUNS); do
+  start=\$EPOCHREALTIME; "$vorka" /h ff; end=\$EPOCHREALTIME
+  echo "vorka \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
+  start=\$EPOCHREALTIME; "$trivial"; end=\$EPOCHREALTIME
+  echo "trivial \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
+done
+/usr/bin/time -f '%M' -o "$PWD/$RESULTS/terminal-rss.txt" "$vorka" /h ff
+echo done >"$PWD/$RESULTS/terminal-done.txt"
+EOF
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 "bash $PWD/$RESULTS/terminal-runs.sh"
+for _ in $(seq 600); do
+  [ -e "$RESULTS/terminal-done.txt" ] && break
+  sleep 0.5
+done
+cleanup
+trap - EXIT
+[ -e "$RESULTS/terminal-done.txt" ] || { echo "the terminal runs did not finish" >&2; exit 1; }
+
+echo "== long lists of switches through exec"
+# The processor time of the child (user and system); the static C program
+# given the same arguments shows what exec itself costs. The kernel takes at
+# most about 6 MB of arguments and their pointers, which allows some 1.5 MB
+# of "/b " but 2 MB of the longer switch "/binary ".
+for list in "/b 1572864" "/binary 2097152"; do
+  read -r word bytes <<<"$list"
+  for program in vorka trivial; do
+    "$BUILD/spawn_switches" 9 "$word" "$bytes" "$PWD/$BUILD/$program" \
+      >"$RESULTS/switches-${word#/}-$bytes-$program.jsonl"
+  done
+done
+
+echo "== writing bench/RESULTS.md"
+python3 bench/report.py "$RESULTS" >bench/RESULTS.md
+cat bench/RESULTS.md
