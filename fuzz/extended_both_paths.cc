@@ -18,6 +18,10 @@ Extended HardwareExtendedFromInt64(std::int64_t n);
 Extended HardwareExtendedMultiply(Extended a, Extended b);
 Extended HardwareExtendedDivide(Extended a, Extended b);
 std::int64_t HardwareExtendedToInt64(Extended x);
+Extended HardwareExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
+                                           const Extended* const* factors, int count);
+Extended HardwareExtendedDivideByProduct(std::int64_t m, std::int64_t first,
+                                         const Extended* const* factors, int count);
 
 namespace {
 
@@ -59,6 +63,32 @@ Extended ExtendedMultiply(Extended a, Extended b) {
 
 Extended ExtendedDivide(Extended a, Extended b) {
   return Agreed("ExtendedDivide", a, b, HardwareExtendedDivide(a, b), SoftExtendedDivide(a, b));
+}
+
+// The one-call scalings: the unit's register chain, the software chain,
+// and the separate steps (each of them compared above) must all agree.
+Extended ExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
+                                   const Extended* const* factors, int count) {
+  Extended steps = ExtendedFromInt64(first);
+  for (int i = 0; i < count; ++i) steps = ExtendedMultiply(steps, *factors[i]);
+  steps = ExtendedMultiply(ExtendedFromInt64(m), steps);
+  const Extended hardware = HardwareExtendedMultiplyByProduct(m, first, factors, count);
+  Agreed("ExtendedMultiplyByProduct", ExtendedFromInt64(m), steps, hardware,
+         SoftExtendedMultiplyByProduct(m, first, factors, count));
+  return Agreed("ExtendedMultiplyByProduct against its steps", ExtendedFromInt64(m), steps,
+                hardware, steps);
+}
+
+Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
+                                 const Extended* const* factors, int count) {
+  Extended divisor = ExtendedFromInt64(first);
+  for (int i = 0; i < count; ++i) divisor = ExtendedMultiply(divisor, *factors[i]);
+  const Extended steps = ExtendedDivide(ExtendedFromInt64(m), divisor);
+  const Extended hardware = HardwareExtendedDivideByProduct(m, first, factors, count);
+  Agreed("ExtendedDivideByProduct", ExtendedFromInt64(m), divisor, hardware,
+         SoftExtendedDivideByProduct(m, first, factors, count));
+  return Agreed("ExtendedDivideByProduct against its steps", ExtendedFromInt64(m), divisor,
+                hardware, steps);
 }
 
 std::int64_t ExtendedToInt64(Extended x) {

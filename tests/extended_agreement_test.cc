@@ -173,6 +173,26 @@ class ExtendedAgreementTest : public ::testing::Test {
     CheckDivide(b, a);
   }
 
+  // m x p and m / p in one call, p = first x the factors: the x87 unit's
+  // register chain and the software chain against the separate steps.
+  void CheckScaling(std::int64_t m, std::int64_t first, const std::vector<const Extended*>& factors,
+                    Extended product_by_steps, Extended quotient_by_steps) {
+    const int count = static_cast<int>(factors.size());
+    const std::string what = std::to_string(m) + " by " + std::to_string(first) + " and " +
+                             std::to_string(count) + " factors";
+    const Extended x87_product = ExtendedMultiplyByProduct(m, first, factors.data(), count);
+    const Extended soft_product = SoftExtendedMultiplyByProduct(m, first, factors.data(), count);
+    if (!(x87_product == soft_product && x87_product == product_by_steps)) {
+      Mismatch(what + " (times), steps " + Show(product_by_steps), Show(x87_product), Show(soft_product));
+    }
+    const Extended x87_quotient = ExtendedDivideByProduct(m, first, factors.data(), count);
+    const Extended soft_quotient = SoftExtendedDivideByProduct(m, first, factors.data(), count);
+    if (!(x87_quotient == soft_quotient && x87_quotient == quotient_by_steps)) {
+      Mismatch(what + " (over), steps " + Show(quotient_by_steps), Show(x87_quotient),
+               Show(soft_quotient));
+    }
+  }
+
   void CheckToInt64(Extended x) {
     const std::int64_t x87 = ExtendedToInt64(x);
     const std::int64_t soft = SoftExtendedToInt64(x);
@@ -373,17 +393,26 @@ TEST_F(ExtendedAgreementTest, PowerOfTenTableAndEveryStepOfDecimalScaling) {
       x = Multiply(x, PowerOfTenTable.large_powers[kLargePowerCount - 1]);
       rest -= 4096;
     }
-    Extended power = ExtendedFromInt64(PowerOfTenTable.small_powers[rest % kSmallPowerCount]);
+    const std::int64_t small_power = PowerOfTenTable.small_powers[rest % kSmallPowerCount];
+    Extended power = ExtendedFromInt64(small_power);
+    std::vector<const Extended*> factors;  // the same chain, for the one-call forms
     for (int j = 0, eights = rest / kSmallPowerCount; eights != 0; ++j, eights >>= 1) {
-      if ((eights & 1) != 0) power = Multiply(power, PowerOfTenTable.large_powers[j]);
+      if ((eights & 1) != 0) {
+        power = Multiply(power, PowerOfTenTable.large_powers[j]);
+        factors.push_back(&PowerOfTenTable.large_powers[j]);
+      }
     }
+    if (n > 4096) factors.push_back(&PowerOfTenTable.large_powers[kLargePowerCount - 1]);
     const Extended scale = rest == 0 ? x : Multiply(x, power);
     ASSERT_EQ(scale, ScaleByPowerOfTen(one, n))
         << "the steps above no longer mirror the scaling, n = " << n;
-    // M x 10^n and M / 10^n, the last rounding of a decimal literal.
+    // M x 10^n and M / 10^n, the last rounding of a decimal literal, step by
+    // step and in one call (the unit's register chain, the software chain).
     for (const std::int64_t m : mantissas) {
       CheckMultiply(ExtendedFromInt64(m), scale);
       CheckDivide(ExtendedFromInt64(m), scale);
+      CheckScaling(m, small_power, factors, ExtendedMultiply(ExtendedFromInt64(m), scale),
+                   ExtendedDivide(ExtendedFromInt64(m), scale));
     }
   }
 }

@@ -278,6 +278,25 @@ TEST(NumberParseDecimal, NegativeZeroKeepsItsSign) {
   }
 }
 
+TEST(NumberParseDecimal, EveryScaleIsTheMantissaTimesOrOverTheScaling) {
+  // The reading does M x R or M / R, R = ScaleByPowerOfTen(1, |s|), in one
+  // call with the power of ten's factors listed; every scale of the range
+  // must give the bits of the separate steps. "<M>E<s>" has the scale s.
+  const Extended one = ExtendedFromInt64(1);
+  const std::int64_t mantissas[] = {1, 7, 123456789012345678, 999999999999999999};
+  for (const std::int64_t m : mantissas) {
+    const int digits = static_cast<int>(std::to_string(m).size());
+    for (int scale = -4932 - digits; scale < 4933 - digits; ++scale) {
+      if (scale == 0) continue;
+      const std::string text = std::to_string(m) + "E" + std::to_string(scale);
+      const Extended steps =
+          scale > 0 ? ExtendedMultiply(ExtendedFromInt64(m), ScaleByPowerOfTen(one, scale))
+                    : ExtendedDivide(ExtendedFromInt64(m), ScaleByPowerOfTen(one, -scale));
+      ASSERT_EQ(NumberFromText(text), steps) << '"' << text << '"';
+    }
+  }
+}
+
 TEST(NumberParseDecimal, LargeScalesRoundAfterEachPowerOfTenFactor) {
   // Expected bits from exact rational arithmetic that rounds after every
   // step: each factor of the power of ten, then M times or divided by it.

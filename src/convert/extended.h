@@ -27,6 +27,16 @@ Extended ExtendedDivide(Extended a, Extended b);
 inline Extended ExtendedNegate(Extended x) {
   return Extended{x.significand, static_cast<std::uint16_t>(x.sign_exponent ^ 0x8000u)};
 }
+// Scaling an integer by a product in one call: p = first x *factors[0] x
+// *factors[1] x ..., each product rounded in that order, then m x p or m / p,
+// rounded once more. The bits are those of the same chain of
+// ExtendedFromInt64, ExtendedMultiply and ExtendedDivide; one call lets the
+// x87 unit keep the running value in a register, where each separate step
+// would pass it through memory (a stall of its own on every step).
+Extended ExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
+                                   const Extended* const* factors, int count);
+Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
+                                 const Extended* const* factors, int count);
 // Rounds to an integer (ties to even). A result outside the signed 64-bit
 // range, infinities and NaNs alike, gives INT64_MIN, as the x87 FISTP does.
 std::int64_t ExtendedToInt64(Extended x);

@@ -12,3 +12,13 @@ Extended ExtendedMultiply(Extended a, Extended b) { return SoftExtendedMultiply(
 Extended ExtendedDivide(Extended a, Extended b) { return SoftExtendedDivide(a, b); }
 
 std::int64_t ExtendedToInt64(Extended x) { return SoftExtendedToInt64(x); }
+
+Extended ExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
+                                   const Extended* const* factors, int count) {
+  return SoftExtendedMultiplyByProduct(m, first, factors, count);
+}
+
+Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
+                                 const Extended* const* factors, int count) {
+  return SoftExtendedDivideByProduct(m, first, factors, count);
+}

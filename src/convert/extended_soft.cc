@@ -248,3 +248,23 @@ std::int64_t SoftExtendedToInt64(Extended value) {
   }
   return magnitude < kTwoTo63 ? static_cast<std::int64_t>(magnitude) : INT64_MIN;
 }
+
+namespace {
+
+Extended SoftProduct(std::int64_t first, const Extended* const* factors, int count) {
+  Extended product = SoftExtendedFromInt64(first);
+  for (int i = 0; i < count; ++i) product = SoftExtendedMultiply(product, *factors[i]);
+  return product;
+}
+
+}  // namespace
+
+Extended SoftExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
+                                       const Extended* const* factors, int count) {
+  return SoftExtendedMultiply(SoftExtendedFromInt64(m), SoftProduct(first, factors, count));
+}
+
+Extended SoftExtendedDivideByProduct(std::int64_t m, std::int64_t first,
+                                     const Extended* const* factors, int count) {
+  return SoftExtendedDivide(SoftExtendedFromInt64(m), SoftProduct(first, factors, count));
+}

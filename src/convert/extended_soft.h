@@ -16,5 +16,11 @@ Extended SoftExtendedFromInt64(std::int64_t n);
 Extended SoftExtendedMultiply(Extended a, Extended b);
 Extended SoftExtendedDivide(Extended a, Extended b);
 std::int64_t SoftExtendedToInt64(Extended value);
+// The chains of extended.h's ExtendedMultiplyByProduct and
+// ExtendedDivideByProduct, step by step.
+Extended SoftExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
+                                       const Extended* const* factors, int count);
+Extended SoftExtendedDivideByProduct(std::int64_t m, std::int64_t first,
+                                     const Extended* const* factors, int count);
 
 #endif  // VORKA_CONVERT_EXTENDED_SOFT_H_

@@ -9,6 +9,7 @@
 // every number read, where most numbers need no multiplication at all.
 #include <bit>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -42,7 +43,38 @@ Extended FromLongDouble(long double value) {
   return x;
 }
 
+// An extended real that rests in memory (a table entry) straight into the
+// unit: the struct begins with the x86 layout (ten bytes; a long double adds
+// padding up to 12 or 16), so copying a whole long double's worth of it is a
+// single load (FLD), where copying ten bytes or the fields one by one goes
+// through the stack and stalls.
+static_assert(offsetof(Extended, sign_exponent) == 8 && sizeof(Extended) >= sizeof(long double),
+              "Extended must begin with the memory layout of the x87 format");
+long double LoadStored(const Extended& x) {
+  long double value;
+  std::memcpy(&value, &x, sizeof value);
+  return value;
+}
+
+// first x *factors[0] x *factors[1] x ..., rounded at every step; both
+// integers convert exactly (FILD).
+long double Product(std::int64_t first, const Extended* const* factors, int count) {
+  long double product = static_cast<long double>(first);
+  for (int i = 0; i < count; ++i) product *= LoadStored(*factors[i]);
+  return product;
+}
+
 }  // namespace
+
+Extended ExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
+                                   const Extended* const* factors, int count) {
+  return FromLongDouble(static_cast<long double>(m) * Product(first, factors, count));
+}
+
+Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
+                                 const Extended* const* factors, int count) {
+  return FromLongDouble(static_cast<long double>(m) / Product(first, factors, count));
+}
 
 Extended ExtendedFromInt64(std::int64_t n) {
   if (n == 0) return Extended{0, 0};

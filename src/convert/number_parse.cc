@@ -240,6 +240,32 @@ DecimalLiteral ScanDecimalNumber(Cursor cursor) {
   return literal;
 }
 
+// 10^n as ScaleByPowerOfTen(1, n) builds it, as the chain that
+// ExtendedMultiplyByProduct and ExtendedDivideByProduct take: 10^(n mod 8)
+// exactly, then Tj for each set bit j of n div 8 from j = 0 upwards, and for
+// n > 4096 (n <= 4950 here) T9 besides. ScaleByPowerOfTen takes that T9
+// first (1 x T9 is T9 exactly) and multiplies it by the rest at the end;
+// a rounded product is the same either way round, so here T9 comes last.
+struct PowerOfTenChain {
+  std::int64_t small_power = 1;
+  const Extended* factors[kLargePowerCount + 1] = {};
+  int count = 0;
+};
+
+PowerOfTenChain ChainOfPowerOfTen(int n) {
+  constexpr int kLargestStep = 4096;  // T9
+  PowerOfTenChain chain;
+  const bool largest_step = n > kLargestStep;
+  if (largest_step) n -= kLargestStep;
+  chain.small_power = PowerOfTenTable.small_powers[n % kSmallPowerCount];
+  int eights = n / kSmallPowerCount;
+  for (int j = 0; eights != 0; ++j, eights >>= 1) {
+    if ((eights & 1) != 0) chain.factors[chain.count++] = &PowerOfTenTable.large_powers[j];
+  }
+  if (largest_step) chain.factors[chain.count++] = &PowerOfTenTable.large_powers[kLargePowerCount - 1];
+  return chain;
+}
+
 Extended DecimalValue(const DecimalLiteral& literal) {
   if (literal.significant_digits == 0) {  // no digit, or zeros only
     return ApplySign(literal.negative, kPositiveZero);
@@ -256,13 +282,14 @@ Extended DecimalValue(const DecimalLiteral& literal) {
                                                    : kMantissaDigits;
   // |scale| <= 4932 + 18 = 4950, as ScaleByPowerOfTen requires.
   const int scale = static_cast<int>(decimal_exponent - kept_digits);
-  Extended magnitude = ExtendedFromInt64(static_cast<std::int64_t>(literal.mantissa));
-  if (scale > 0) {
-    magnitude = ExtendedMultiply(magnitude, ScaleByPowerOfTen(kOne, scale));
-  } else if (scale < 0) {
-    // Near the bottom the divisor may be infinity, and the quotient 0.
-    magnitude = ExtendedDivide(magnitude, ScaleByPowerOfTen(kOne, -scale));
-  }
+  const auto mantissa = static_cast<std::int64_t>(literal.mantissa);
+  if (scale == 0) return ApplySign(literal.negative, ExtendedFromInt64(mantissa));
+  // M x R or M / R with R = ScaleByPowerOfTen(1, |scale|), in one call.
+  const PowerOfTenChain chain = ChainOfPowerOfTen(scale > 0 ? scale : -scale);
+  // Near the bottom the divisor may be infinity, and the quotient 0.
+  const Extended magnitude =
+      scale > 0 ? ExtendedMultiplyByProduct(mantissa, chain.small_power, chain.factors, chain.count)
+                : ExtendedDivideByProduct(mantissa, chain.small_power, chain.factors, chain.count);
   return ApplySign(literal.negative, magnitude);
 }
 
