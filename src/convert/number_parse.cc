@@ -246,6 +246,8 @@ DecimalLiteral ScanDecimalNumber(Cursor cursor) {
 // n > 4096 (n <= 4950 here) T9 besides. ScaleByPowerOfTen takes that T9
 // first (1 x T9 is T9 exactly) and multiplies it by the rest at the end;
 // a rounded product is the same either way round, so here T9 comes last.
+constexpr int kLargestStep = 4096;  // T9 = 10^4096, the table's largest power
+
 struct PowerOfTenChain {
   std::int64_t small_power = 1;
   const Extended* factors[kLargePowerCount + 1] = {};
@@ -253,7 +255,6 @@ struct PowerOfTenChain {
 };
 
 PowerOfTenChain ChainOfPowerOfTen(int n) {
-  constexpr int kLargestStep = 4096;  // T9
   PowerOfTenChain chain;
   const bool largest_step = n > kLargestStep;
   if (largest_step) n -= kLargestStep;
@@ -310,20 +311,12 @@ std::int32_t ValueFromNumber(Extended x) {
 }
 
 Extended ScaleByPowerOfTen(Extended x, int n) {
-  constexpr int kLargestStep = 4096;  // T9
-  if (n > kLargestStep) {
-    x = ExtendedMultiply(x, PowerOfTenTable.large_powers[kLargePowerCount - 1]);
-    n -= kLargestStep;
-  }
-  if (n == 0) return x;
-  // 10^n = 10^(n mod 8) x product of Tj over the set bits j of n div 8;
-  // n <= 4096 keeps n div 8 <= 512 = 2^9, within T0..T9.
-  Extended power = ExtendedFromInt64(PowerOfTenTable.small_powers[n % kSmallPowerCount]);
-  int eights = n / kSmallPowerCount;
-  for (int j = 0; eights != 0; ++j, eights >>= 1) {
-    if ((eights & 1) != 0) power = ExtendedMultiply(power, PowerOfTenTable.large_powers[j]);
-  }
-  // Decimal literals scale 1, and 1 x p is p exactly: no rounding to do.
-  if (x == kOne) return power;
-  return ExtendedMultiply(x, power);
+  PowerOfTenChain chain = ChainOfPowerOfTen(n);
+  // Beyond 10^4096, x takes T9 first; the chain holds it last.
+  if (n > kLargestStep) x = ExtendedMultiply(x, *chain.factors[--chain.count]);
+  // The product alone, rounded step by step (its factor 1 changes nothing).
+  const Extended power =
+      ExtendedMultiplyByProduct(1, chain.small_power, chain.factors, chain.count);
+  // Decimal literals scale 1, and 1 x p is p: no rounding to do.
+  return x == kOne ? power : ExtendedMultiply(x, power);
 }
