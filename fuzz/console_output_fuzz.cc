@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console_model.h"
 #include "fake_winapi.h"
 #include "fuzz_check.h"
 
@@ -22,66 +23,10 @@ namespace {
 
 constexpr int kMaxColumns = 300;
 constexpr int kMaxRows = 12;
-constexpr int kMaxSegment = 255;
-constexpr WORD kTextAttribute = 7;
 // The screen starts filled with this, so that untouched cells are told
 // apart from written ones and from the blank rows that scrolls bring in.
 constexpr char kUntouched = '.';
 constexpr WORD kUntouchedAttribute = 0x1F;
-
-struct Model {
-  int columns;
-  int rows;
-  std::vector<fake::Cell> cells;
-  int x;
-  int y;
-  bool scroll_pending = false;
-
-  fake::Cell& At(int cx, int cy) {
-    return cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns) +
-                 static_cast<std::size_t>(cx)];
-  }
-
-  // Rows 1 to R-1 move up one and the last row becomes blank. A screen of
-  // one row has no rows below the top: the scroll rectangle is empty and
-  // nothing changes.
-  void ScrollUp() {
-    if (rows == 1) return;
-    cells.erase(cells.begin(), cells.begin() + columns);
-    cells.insert(cells.end(), static_cast<std::size_t>(columns), fake::Cell{' ', kTextAttribute});
-  }
-
-  // One character at a time: a full row goes on at the start of the next;
-  // a full last row puts its scroll off until something more is written.
-  void Print(std::string_view text) {
-    for (const char c : text) {
-      if (scroll_pending) {
-        scroll_pending = false;
-        ScrollUp();
-      }
-      At(x, y) = fake::Cell{c, kTextAttribute};
-      if (++x == columns) {
-        x = 0;
-        if (y + 1 == rows) {
-          scroll_pending = true;
-        } else {
-          ++y;
-        }
-      }
-    }
-  }
-
-  void NewLine() {
-    if (y + 1 < rows) {
-      ++y;
-    } else {
-      if (scroll_pending) ScrollUp();
-      ScrollUp();
-    }
-    x = 0;
-    scroll_pending = false;
-  }
-};
 
 struct Reader {
   const std::uint8_t* data;
@@ -99,7 +44,7 @@ struct Reader {
   }
 };
 
-void Compare(Model& model, std::size_t operation) {
+void Compare(ConsoleModel& model, std::size_t operation) {
   const COORD cursor = fake::Cursor();
   if (cursor.X < 0 || cursor.Y < 0 || cursor.X >= model.columns || cursor.Y >= model.rows) {
     FuzzFailure("operation %zu: cursor (%d, %d) outside the %dx%d buffer", operation, cursor.X,
@@ -117,7 +62,7 @@ void Compare(Model& model, std::size_t operation) {
     FuzzFailure("operation %zu: %d requests reached outside the %dx%d buffer", operation,
                 fake::OutOfBufferRequests(), model.columns, model.rows);
   }
-  if (fake::WidestWrite() > kMaxSegment) {
+  if (fake::WidestWrite() > ConsoleModel::kMaxSegment) {
     FuzzFailure("operation %zu: a write of %d cells", operation, fake::WidestWrite());
   }
   for (int y = 0; y < model.rows; ++y) {
@@ -152,10 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BackgroundColor = 0;
   ScrollPending = false;
 
-  Model model{columns, rows,
-              std::vector<fake::Cell>(static_cast<std::size_t>(columns * rows),
-                                      fake::Cell{kUntouched, kUntouchedAttribute}),
-              start_x, start_y};
+  ConsoleModel model(columns, rows, fake::Cell{kUntouched, kUntouchedAttribute}, start_x, start_y);
   for (std::size_t operation = 1; !input.Done(); ++operation) {
     const unsigned code = input.Byte();
     if ((code & 3) == 0) {

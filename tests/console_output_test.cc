@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console_model.h"
 #include "fake_winapi.h"
 
 namespace {
@@ -214,72 +215,6 @@ TEST_F(ConsoleOutputTest, EveryOperationFollowsTheConsoleCursor) {
   ExpectCursor(0, 7);
 }
 
-// A character-by-character model of the console operations: put each byte,
-// wrap at the end of a row, scroll when a byte has to go below the last row.
-struct ModelConsole {
-  int columns;
-  int rows;
-  std::vector<fake::Cell> cells;
-  int x;
-  int y;
-  bool scroll_pending = false;
-  int scrolls = 0;
-  int writes = 0;
-  int screen_queries = 0;
-  int cursor_moves = 0;
-
-  fake::Cell& At(int cx, int cy) { return cells[static_cast<std::size_t>(cy * columns + cx)]; }
-
-  // The rows below the top move up; what they leave uncovered is blanked.
-  void Scroll() {
-    ++scrolls;
-    ++screen_queries;
-    for (int cy = 1; cy < rows; ++cy)
-      for (int cx = 0; cx < columns; ++cx) At(cx, cy - 1) = At(cx, cy);
-    if (rows > 1)
-      for (int cx = 0; cx < columns; ++cx) At(cx, rows - 1) = fake::Cell{' ', kTextAttribute};
-  }
-
-  void Print(std::string_view text) {
-    if (text.empty()) return;
-    ++screen_queries;
-    ++cursor_moves;
-    int segment_length = 0;
-    for (char byte : text) {
-      if (scroll_pending) {
-        scroll_pending = false;
-        Scroll();
-      }
-      if (segment_length == 0) ++writes;
-      At(x, y) = fake::Cell{byte, kTextAttribute};
-      ++x;
-      ++segment_length;
-      if (segment_length == 255) segment_length = 0;
-      if (x == columns) {
-        segment_length = 0;
-        x = 0;
-        if (y + 1 == rows)
-          scroll_pending = true;
-        else
-          ++y;
-      }
-    }
-  }
-
-  void NewLine() {
-    ++screen_queries;
-    ++cursor_moves;
-    x = 0;
-    if (y + 1 < rows) {
-      ++y;
-    } else {
-      if (scroll_pending) Scroll();
-      Scroll();
-    }
-    scroll_pending = false;
-  }
-};
-
 constexpr int kNewLine = -1;
 
 struct ModelCase {
@@ -307,9 +242,7 @@ TEST_P(ConsoleOutputModelTest, MatchesTheCharacterByCharacterModel) {
   BackgroundColor = 0;
   ScrollPending = false;
 
-  ModelConsole model{c.columns, c.rows,
-                     std::vector<fake::Cell>(static_cast<std::size_t>(c.columns * c.rows), {'.', kWhiteOnBlue}),
-                     c.x, c.y};
+  ConsoleModel model(c.columns, c.rows, fake::Cell{'.', kWhiteOnBlue}, c.x, c.y);
   unsigned next_byte = 0;  // runs through every byte value, control bytes included
   for (int step : c.steps) {
     if (step == kNewLine) {
