@@ -38,6 +38,10 @@ TEST(TextOps, FindTextGivesOneBasedPositionOrZero) {
   EXPECT_EQ(FindText(1, "", "/?"), 0u);
   EXPECT_EQ(FindText(1, "abAB", "AB"), 3u);  // exact, case-sensitive
   EXPECT_EQ(FindText(2, "/?/?", "/?"), 3u);
+  EXPECT_EQ(FindText(1, "??x?/?", "/?"), 5u);  // question marks before the match
+  EXPECT_EQ(FindText(1, "?/", "/?"), 0u);
+  EXPECT_EQ(FindText(1, "abc", "abcd"), 0u);  // longer than the text
+  EXPECT_EQ(FindText(3, "abab", "ab"), 3u);
 }
 
 TEST(TextOps, TrimBlanksRemovesSpacesOnly) {

@@ -86,15 +86,9 @@ std::string CommandArgument(std::size_t n) {
 }
 
 bool IsHelpRequest() {
-  // Upper-casing changes neither "/?" nor "-?", so the tail is searched as
-  // typed, and for the rare "?" first: a tail of many switches has a "/" in
-  // every argument, but a "?" seldom.
+  // Upper-casing changes neither "/?" nor "-?", so the tail is searched as typed.
   const std::string_view tail = CommandTail;
-  for (std::size_t mark = tail.find('?', 1); mark != std::string_view::npos;
-       mark = tail.find('?', mark + 1)) {
-    if (tail[mark - 1] == '/' || tail[mark - 1] == '-') return true;
-  }
-  return false;
+  return FindText(1, tail, "/?") != 0 || FindText(1, tail, "-?") != 0;
 }
 
 std::string SwitchLetter(std::string_view argument) {

@@ -36,8 +36,18 @@ std::string MidText(std::string_view t, std::size_t start, std::size_t count) {
 std::size_t FindText(std::size_t start, std::string_view t, std::string_view pattern) {
   if (t.empty()) return 0;
   const std::size_t offset = start == 0 ? 0 : start - 1;
-  const std::size_t found = t.find(pattern, offset);
-  return found == std::string_view::npos ? 0 : found + 1;
+  if (pattern.empty()) return offset <= t.size() ? offset + 1 : 0;
+  // Found by its last byte, then compared backwards: in a tail of many
+  // switches the "/" of "/?" stands in every argument, the "?" seldom, and a
+  // search led by the first byte would stop at each of them.
+  const char last = pattern.back();
+  for (std::size_t end = offset + pattern.size() - 1; end < t.size(); ++end) {
+    end = t.find(last, end);
+    if (end == std::string_view::npos) break;
+    const std::size_t begin = end + 1 - pattern.size();
+    if (t.substr(begin, pattern.size()) == pattern) return begin + 1;
+  }
+  return 0;
 }
 
 std::string TrimBlanks(std::string_view t) {
