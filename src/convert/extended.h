@@ -9,6 +9,7 @@
 #ifndef VORKA_CONVERT_EXTENDED_H_
 #define VORKA_CONVERT_EXTENDED_H_
 
+#include <bit>
 #include <cstdint>
 
 struct Extended {
@@ -21,7 +22,21 @@ struct Extended {
 inline constexpr int kExtendedBias = 16383;
 
 // The exact extended real of a 64-bit integer (every int64 fits in 64 bits).
-Extended ExtendedFromInt64(std::int64_t n);
+// The conversions to and from 64-bit integers are integer code, the same
+// for every implementation of the arithmetic, and inline: they run on every
+// number read, and moving an 80-bit value between the x87 unit and integer
+// registers goes through memory and stalls.
+inline Extended ExtendedFromInt64(std::int64_t n) {
+  const bool negative = n < 0;
+  // Modulo 2^64, so that -2^63 has its magnitude 2^63 too.
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  const int leading_zeros = std::countl_zero(magnitude);
+  // 0 keeps the exponent 0; shifting it by 63 instead of 64 keeps it 0.
+  const auto exponent = static_cast<std::uint16_t>(n == 0 ? 0 : kExtendedBias + 63 - leading_zeros);
+  return Extended{magnitude << (leading_zeros & 63),
+                  static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | exponent)};
+}
 Extended ExtendedMultiply(Extended a, Extended b);
 Extended ExtendedDivide(Extended a, Extended b);
 inline Extended ExtendedNegate(Extended x) {
@@ -39,6 +54,33 @@ Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
                                  const Extended* const* factors, int count);
 // Rounds to an integer (ties to even). A result outside the signed 64-bit
 // range, infinities and NaNs alike, gives INT64_MIN, as the x87 FISTP does.
-std::int64_t ExtendedToInt64(Extended x);
+inline std::int64_t ExtendedToInt64(Extended x) {
+  constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+  const unsigned biased = x.sign_exponent & 0x7FFFu;
+  // Normal numbers from 1/2 up to below 2^63 (biased exponents 0x3FFE to
+  // 0x403D): the significand has `place` integer bits, 0 to 63.
+  const unsigned place = biased - (kExtendedBias - 1);
+  if (place < 64 && (x.significand & kIntegerBit) != 0) {
+    std::uint64_t magnitude = (x.significand >> 1) >> (63 - place);
+    // The fraction left-aligned: a half is the top bit alone. To nearest,
+    // ties to even, in arithmetic rather than branches: whether a half
+    // rounds up depends on the last bit, which nothing can foresee.
+    const std::uint64_t fraction = x.significand << place;
+    const std::uint64_t above_half = fraction > kIntegerBit ? 1 : 0;
+    const std::uint64_t half = fraction == kIntegerBit ? 1 : 0;
+    magnitude += above_half | (half & magnitude);
+    // 2^63 and more (up to 2^64) leave the range: their negation modulo
+    // 2^64 is not in it either, except -2^63, whose bits are INT64_MIN too.
+    if (magnitude >= kIntegerBit) return INT64_MIN;
+    const auto value = static_cast<std::int64_t>(magnitude);
+    return (x.sign_exponent & 0x8000u) != 0 ? -value : value;
+  }
+  // What the unit's store to a 64-bit integer (FISTP) rejects as invalid:
+  // unnormals (an exponent without the integer bit, pseudo-zeros and
+  // pseudo-infinities included), and infinities, NaNs and everything from
+  // 2^64 up. Below 1/2 (zeros, denormals and pseudo-denormals too) rounds to 0.
+  if (biased != 0 && (x.significand & kIntegerBit) == 0) return INT64_MIN;
+  return biased < kExtendedBias - 1 ? 0 : INT64_MIN;
+}
 
 #endif  // VORKA_CONVERT_EXTENDED_H_

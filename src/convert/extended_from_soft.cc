@@ -5,13 +5,9 @@
 #include "convert/extended.h"
 #include "convert/extended_soft.h"
 
-Extended ExtendedFromInt64(std::int64_t n) { return SoftExtendedFromInt64(n); }
-
 Extended ExtendedMultiply(Extended a, Extended b) { return SoftExtendedMultiply(a, b); }
 
 Extended ExtendedDivide(Extended a, Extended b) { return SoftExtendedDivide(a, b); }
-
-std::int64_t ExtendedToInt64(Extended x) { return SoftExtendedToInt64(x); }
 
 Extended ExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
                                    const Extended* const* factors, int count) {

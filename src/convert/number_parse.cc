@@ -3,6 +3,7 @@
 // of any length: the counters are 64-bit, so a million digits cannot
 // overflow them.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -114,7 +115,60 @@ std::int64_t SkipDigits(Cursor& cursor) {
   return cursor.at - start;
 }
 
-enum class WidthSuffix { kNone, kPercent, kSingle, kDouble, kQuery };
+enum class WidthSuffix { kNone, kSingle, kDouble, kQuery };
+
+// The suffix that the two bytes behind the digits spell; the byte 0 stands
+// for the end of the text.
+// "%" counts as no suffix; "??" and "???" mean the same as "?".
+WidthSuffix SuffixOf(unsigned char first, unsigned char second) {
+  const WidthSuffix ampersand = second == '&' ? WidthSuffix::kDouble : WidthSuffix::kSingle;
+  return first == '&' ? ampersand : first == '?' ? WidthSuffix::kQuery : WidthSuffix::kNone;
+}
+
+// The width rules: U as read, its zero-first flag and its suffix give the
+// signed 64-bit result. The value decides most rows of the table, so they
+// are choices between results rather than branches that could not be
+// foreseen.
+std::int64_t RadixResult(std::uint64_t u, bool zero_first, WidthSuffix suffix) {
+  constexpr std::uint64_t kTwoTo16 = std::uint64_t{1} << 16;
+  constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
+  constexpr std::uint64_t kTwoTo63 = std::uint64_t{1} << 63;
+  // Two's complement at 64, 32 and 16 bits (C++20 converts modulo 2^n).
+  const auto as_64_bits = static_cast<std::int64_t>(u);
+  const std::int64_t as_32_bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+  const std::int64_t as_16_bits = static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
+  const bool query = suffix == WidthSuffix::kQuery;
+  const bool all_64_bits =
+      query | zero_first | (u >= kTwoTo32) | (suffix == WidthSuffix::kDouble);
+  const std::int64_t narrow = u >= kTwoTo16                     ? as_32_bits
+                              : suffix == WidthSuffix::kSingle ? as_64_bits
+                                                               : as_16_bits;
+  const std::int64_t result = all_64_bits ? as_64_bits : narrow;
+  return query & (u >= kTwoTo63) ? 0 : result;
+}
+
+// Most literals are short ("&Hff", "255", "-3.5"), and for them the fixed
+// costs of the general readers (counters, long runs, overflow checks)
+// outweigh the digits. Short literals take lean paths of their own that
+// give the same results.
+//
+// A hexadecimal literal with at most 16 bytes behind "&H" has at most 16
+// digits, which cannot overflow: no check per digit, no count of leading
+// zeros.
+constexpr std::ptrdiff_t kShortHexadecimalBytes = 16;
+
+std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char* end) {
+  const bool zero_first = at != end && *at == '0';
+  std::uint64_t u = 0;  // without digits 0, which every width rule keeps
+  unsigned digit = 0;
+  while (at != end && (digit = DigitValue(*at)) < 16) {
+    u = u << 4 | digit;
+    ++at;
+  }
+  const unsigned char first = at != end ? at[0] : 0;
+  const unsigned char second = end - at >= 2 ? at[1] : 0;
+  return RadixResult(u, zero_first, SuffixOf(first, second));
+}
 
 // The text as a radix literal, starting at "&": the signed 64-bit result.
 std::int64_t ScanRadixNumber(Cursor cursor) {
@@ -125,6 +179,9 @@ std::int64_t ScanRadixNumber(Cursor cursor) {
     case 'H': case 'h': shift = 4; ++cursor.at; break;
     case 'O': case 'o': case 'Q': case 'q': shift = 3; ++cursor.at; break;
     default: break;  // that character is the first digit candidate
+  }
+  if (shift == 4 && cursor.end - cursor.at <= kShortHexadecimalBytes) {
+    return ShortHexadecimalResult(cursor.at, cursor.end);
   }
   const unsigned radix = 1u << shift;
 
@@ -146,29 +203,9 @@ std::int64_t ScanRadixNumber(Cursor cursor) {
     digit = DigitValue(cursor.Peek());
   } while (digit < radix);
 
-  WidthSuffix suffix = WidthSuffix::kNone;
-  switch (cursor.Peek()) {
-    case '%': suffix = WidthSuffix::kPercent; break;
-    case '&':
-      ++cursor.at;
-      suffix = cursor.Peek() == '&' ? WidthSuffix::kDouble : WidthSuffix::kSingle;
-      break;
-    case '?': suffix = WidthSuffix::kQuery; break;  // "??", "???" mean the same
-    default: break;
-  }
-
-  constexpr std::uint64_t kTwoTo16 = std::uint64_t{1} << 16;
-  constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
-  constexpr std::uint64_t kTwoTo63 = std::uint64_t{1} << 63;
-  if (suffix == WidthSuffix::kQuery) {
-    return u >= kTwoTo63 ? 0 : static_cast<std::int64_t>(u);
-  }
-  // Two's complement at 64 bits (C++20 defines the conversion as modulo 2^64).
-  if (zero_first || u >= kTwoTo32) return static_cast<std::int64_t>(u);
-  if (suffix == WidthSuffix::kDouble) return static_cast<std::int64_t>(u);
-  if (u >= kTwoTo16) return static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
-  if (suffix == WidthSuffix::kSingle) return static_cast<std::int64_t>(u);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
+  const unsigned char first = cursor.Peek();
+  const unsigned char second = cursor.end - cursor.at >= 2 ? cursor.at[1] : 0;
+  return RadixResult(u, zero_first, SuffixOf(first, second));
 }
 
 // What a decimal literal says, before any arithmetic: the value is
@@ -294,6 +331,87 @@ Extended DecimalValue(const DecimalLiteral& literal) {
   return ApplySign(literal.negative, magnitude);
 }
 
+// Division by an odd d that leaves no remainder, as a multiplication: with
+// d x inverse = 1 modulo 2^32, n x inverse (modulo 2^32) is n / d when d
+// divides n, and above (2^32 - 1) / d when it does not, for every 32-bit n.
+struct ExactDivisor {
+  std::uint32_t inverse;
+  std::uint32_t largest_quotient;
+};
+
+constexpr ExactDivisor DivisorOf(std::uint32_t odd) {
+  // Newton's iteration doubles the correct low bits: odd is its own
+  // inverse modulo 8 (3 bits), then 6, 12, 24, 48.
+  std::uint32_t inverse = odd;
+  for (int i = 0; i < 4; ++i) inverse *= 2 - odd * inverse;
+  return {inverse, 0xFFFFFFFFu / odd};
+}
+
+// 5^0 .. 5^7: the fifths of the exact powers 10^0 .. 10^7.
+constexpr std::array<ExactDivisor, kSmallPowerCount> kPowersOfFiveAsDivisors = [] {
+  std::array<ExactDivisor, kSmallPowerCount> divisors{};
+  std::uint32_t power = 1;
+  for (ExactDivisor& divisor : divisors) {
+    divisor = DivisorOf(power);
+    power *= 5;
+  }
+  return divisors;
+}();
+static_assert(kPowersOfFiveAsDivisors[7].inverse * 78125u == 1);
+
+// A decimal literal with at most eight bytes behind its sign has at most
+// eight digits: M < 10^8 takes them all, leading zeros included (they add
+// nothing), and with f digits behind the point the value is M / 10^f, the
+// power exact (f <= 7). That is what the full reader computes from M, N and
+// P. An exponent letter sends the literal to the full reader.
+constexpr std::ptrdiff_t kShortDecimalBytes = 8;
+
+// Steps over digits "0" to "9", taking them into the mantissa.
+void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
+  for (; !cursor.Done() && IsDecimalDigit(*cursor.at); ++cursor.at) {
+    mantissa = mantissa * 10 + (*cursor.at - '0');
+  }
+}
+
+Extended DecimalNumberValue(const Cursor whole) {
+  Cursor cursor = whole;
+  const unsigned char sign = *cursor.at;
+  const bool negative = sign == '-';
+  if (sign == '-' || sign == '+') ++cursor.at;
+  if (cursor.end - cursor.at > kShortDecimalBytes) return DecimalValue(ScanDecimalNumber(whole));
+
+  std::uint32_t mantissa = 0;
+  TakeShortDigits(cursor, mantissa);
+  int fraction_digits = 0;
+  if (cursor.Peek() == '.') {
+    const unsigned char* const fraction = ++cursor.at;
+    TakeShortDigits(cursor, mantissa);
+    fraction_digits = static_cast<int>(cursor.at - fraction);
+  }
+  const unsigned char letter = cursor.Peek() | 0x20;  // "E" and "e", "D" and "d" alike
+  if (letter == 'e' || letter == 'd') return DecimalValue(ScanDecimalNumber(whole));
+
+  // M / 10^f is M / 5^f halved f times. When 5^f divides M that is exact,
+  // an integer with its exponent lowered ("2.5", "0.75", every integer),
+  // and needs no division at all.
+  const ExactDivisor& divisor = kPowersOfFiveAsDivisors[fraction_digits];
+  const std::uint32_t quotient = mantissa * divisor.inverse;  // modulo 2^32
+  Extended magnitude;
+  if (quotient <= divisor.largest_quotient) {
+    magnitude = ExtendedFromInt64(quotient);
+    if (quotient != 0) {
+      magnitude.sign_exponent = static_cast<std::uint16_t>(magnitude.sign_exponent - fraction_digits);
+    }
+  } else {
+    magnitude = ExtendedDivideByProduct(mantissa, PowerOfTenTable.small_powers[fraction_digits],
+                                        nullptr, 0);
+  }
+  // The sign in arithmetic: a branch on it could not be foreseen.
+  magnitude.sign_exponent =
+      static_cast<std::uint16_t>(magnitude.sign_exponent ^ (negative ? 0x8000u : 0u));
+  return magnitude;
+}
+
 }  // namespace
 
 Extended NumberFromText(std::string_view text) {
@@ -302,7 +420,7 @@ Extended NumberFromText(std::string_view text) {
   while (!cursor.Done() && IsBlank(*cursor.at)) ++cursor.at;
   if (cursor.Done()) return kPositiveZero;
   if (*cursor.at == '&') return ExtendedFromInt64(ScanRadixNumber(cursor));
-  return DecimalValue(ScanDecimalNumber(cursor));
+  return DecimalNumberValue(cursor);
 }
 
 std::int32_t ValueFromNumber(Extended x) {
