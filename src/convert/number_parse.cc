@@ -144,7 +144,7 @@ std::int64_t RadixResult(std::uint64_t u, bool zero_first, WidthSuffix suffix) {
                               : suffix == WidthSuffix::kSingle ? as_64_bits
                                                                : as_16_bits;
   const std::int64_t result = all_64_bits ? as_64_bits : narrow;
-  return query & (u >= kTwoTo63) ? 0 : result;
+  return (query & (u >= kTwoTo63)) ? 0 : result;
 }
 
 // Most literals are short ("&Hff", "255", "-3.5"), and for them the fixed
@@ -394,7 +394,7 @@ Extended DecimalNumberValue(const Cursor whole) {
   // M / 10^f is M / 5^f halved f times. When 5^f divides M that is exact,
   // an integer with its exponent lowered ("2.5", "0.75", every integer),
   // and needs no division at all.
-  const ExactDivisor& divisor = kPowersOfFiveAsDivisors[fraction_digits];
+  const ExactDivisor& divisor = kPowersOfFiveAsDivisors[static_cast<std::size_t>(fraction_digits)];
   const std::uint32_t quotient = mantissa * divisor.inverse;  // modulo 2^32
   Extended magnitude;
   if (quotient <= divisor.largest_quotient) {
