@@ -17,7 +17,7 @@ ROUNDS=${ROUNDS:-5}             # hyperfine rounds, the two commands taking turn
 RUNS_PER_ROUND=${RUNS_PER_ROUND:-300}
 TERMINAL_RUNS=${TERMINAL_RUNS:-100}
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
   -DVORKA_BUILD_BENCHMARKS=ON -DVORKA_BUILD_TESTS=OFF
 cmake --build "$BUILD" -j2 --target vorka vorka_bench
 rm -rf "$RESULTS" && mkdir -p "$RESULTS"

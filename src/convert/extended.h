@@ -27,15 +27,15 @@ inline constexpr int kExtendedBias = 16383;
 // number read, and moving an 80-bit value between the x87 unit and integer
 // registers goes through memory and stalls.
 inline Extended ExtendedFromInt64(std::int64_t n) {
-  const bool negative = n < 0;
-  // Modulo 2^64, so that -2^63 has its magnitude 2^63 too.
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  const int leading_zeros = std::countl_zero(magnitude);
-  // 0 keeps the exponent 0; shifting it by 63 instead of 64 keeps it 0.
-  const auto exponent = static_cast<std::uint16_t>(n == 0 ? 0 : kExtendedBias + 63 - leading_zeros);
-  return Extended{magnitude << (leading_zeros & 63),
-                  static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | exponent)};
+  // In arithmetic rather than branches: whether a number read is negative
+  // or zero is anyone's guess. Modulo 2^64, -2^63 has its magnitude 2^63.
+  const auto negative = static_cast<std::uint64_t>(n >> 63);  // all ones or none
+  const std::uint64_t magnitude = (static_cast<std::uint64_t>(n) ^ negative) - negative;
+  const int leading_zeros = std::countl_zero(magnitude | 1);  // 0 as 1: no special case
+  const std::uint64_t nonzero = 0 - static_cast<std::uint64_t>(magnitude != 0);
+  const std::uint64_t exponent = static_cast<std::uint64_t>(kExtendedBias + 63 - leading_zeros) & nonzero;
+  return Extended{magnitude << leading_zeros,
+                  static_cast<std::uint16_t>((negative & 0x8000u) | exponent)};
 }
 Extended ExtendedMultiply(Extended a, Extended b);
 Extended ExtendedDivide(Extended a, Extended b);

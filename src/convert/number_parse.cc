@@ -26,7 +26,8 @@ constexpr int kExponentHold = 9999;
 // M keeps 18 digits: below 10^18 < 2^63, so it converts exactly.
 constexpr std::int64_t kMantissaDigits = 18;
 
-bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// Blanks are at most " ", so one comparison clears the usual first byte.
+bool IsBlank(unsigned char c) { return c <= ' ' && (c == ' ' || c == '\t' || c == '\n'); }
 bool IsDecimalDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // "0".."9" are 0..9, letters of either case 10..35; anything else is no
@@ -160,6 +161,17 @@ constexpr std::ptrdiff_t kShortHexadecimalBytes = 16;
 std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char* end) {
   const bool zero_first = at != end && *at == '0';
   std::uint64_t u = 0;  // without digits 0, which every width rule keeps
+  // Four digits a step while four bytes are left and all are digits (their
+  // values are below 16 together), then one at a time.
+  while (end - at >= 4) {
+    const unsigned first = DigitValue(at[0]);
+    const unsigned second = DigitValue(at[1]);
+    const unsigned third = DigitValue(at[2]);
+    const unsigned fourth = DigitValue(at[3]);
+    if ((first | second | third | fourth) >= 16) break;
+    u = u << 16 | first << 12 | second << 8 | third << 4 | fourth;
+    at += 4;
+  }
   unsigned digit = 0;
   while (at != end && (digit = DigitValue(*at)) < 16) {
     u = u << 4 | digit;
@@ -170,19 +182,11 @@ std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char
   return RadixResult(u, zero_first, SuffixOf(first, second));
 }
 
-// The text as a radix literal, starting at "&": the signed 64-bit result.
-std::int64_t ScanRadixNumber(Cursor cursor) {
-  ++cursor.at;  // "&"
-  unsigned shift = 3;  // octal unless a base letter says otherwise
-  switch (cursor.Peek()) {
-    case 'B': case 'b': shift = 1; ++cursor.at; break;
-    case 'H': case 'h': shift = 4; ++cursor.at; break;
-    case 'O': case 'o': case 'Q': case 'q': shift = 3; ++cursor.at; break;
-    default: break;  // that character is the first digit candidate
-  }
-  if (shift == 4 && cursor.end - cursor.at <= kShortHexadecimalBytes) {
-    return ShortHexadecimalResult(cursor.at, cursor.end);
-  }
+// The digits and suffix of a radix literal of any length, from the first
+// digit candidate on. Out of line, like the full decimal reader: inlined, it
+// would make the short paths save registers and set up a frame they never
+// need.
+[[gnu::noinline]] std::int64_t RadixDigitsResult(Cursor cursor, unsigned shift) {
   const unsigned radix = 1u << shift;
 
   unsigned digit = DigitValue(cursor.Peek());
@@ -206,6 +210,22 @@ std::int64_t ScanRadixNumber(Cursor cursor) {
   const unsigned char first = cursor.Peek();
   const unsigned char second = cursor.end - cursor.at >= 2 ? cursor.at[1] : 0;
   return RadixResult(u, zero_first, SuffixOf(first, second));
+}
+
+// The text as a radix literal, starting at "&": the signed 64-bit result.
+std::int64_t ScanRadixNumber(Cursor cursor) {
+  ++cursor.at;  // "&"
+  unsigned shift = 3;  // octal unless a base letter says otherwise
+  switch (cursor.Peek()) {
+    case 'B': case 'b': shift = 1; ++cursor.at; break;
+    case 'H': case 'h': shift = 4; ++cursor.at; break;
+    case 'O': case 'o': case 'Q': case 'q': shift = 3; ++cursor.at; break;
+    default: break;  // that character is the first digit candidate
+  }
+  if (shift == 4 && cursor.end - cursor.at <= kShortHexadecimalBytes) {
+    return ShortHexadecimalResult(cursor.at, cursor.end);
+  }
+  return RadixDigitsResult(cursor, shift);
 }
 
 // What a decimal literal says, before any arithmetic: the value is
@@ -366,6 +386,10 @@ static_assert(kPowersOfFiveAsDivisors[7].inverse * 78125u == 1);
 // P. An exponent letter sends the literal to the full reader.
 constexpr std::ptrdiff_t kShortDecimalBytes = 8;
 
+[[gnu::noinline]] Extended ReadDecimalInFull(Cursor cursor) {
+  return DecimalValue(ScanDecimalNumber(cursor));
+}
+
 // Steps over digits "0" to "9", taking them into the mantissa.
 void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
   for (; !cursor.Done() && IsDecimalDigit(*cursor.at); ++cursor.at) {
@@ -373,12 +397,12 @@ void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
   }
 }
 
-Extended DecimalNumberValue(const Cursor whole) {
+[[gnu::noinline]] Extended DecimalNumberValue(const Cursor whole) {
   Cursor cursor = whole;
   const unsigned char sign = *cursor.at;
   const bool negative = sign == '-';
   if (sign == '-' || sign == '+') ++cursor.at;
-  if (cursor.end - cursor.at > kShortDecimalBytes) return DecimalValue(ScanDecimalNumber(whole));
+  if (cursor.end - cursor.at > kShortDecimalBytes) return ReadDecimalInFull(whole);
 
   std::uint32_t mantissa = 0;
   TakeShortDigits(cursor, mantissa);
@@ -389,7 +413,7 @@ Extended DecimalNumberValue(const Cursor whole) {
     fraction_digits = static_cast<int>(cursor.at - fraction);
   }
   const unsigned char letter = cursor.Peek() | 0x20;  // "E" and "e", "D" and "d" alike
-  if (letter == 'e' || letter == 'd') return DecimalValue(ScanDecimalNumber(whole));
+  if (letter == 'e' || letter == 'd') return ReadDecimalInFull(whole);
 
   // M / 10^f is M / 5^f halved f times. When 5^f divides M that is exact,
   // an integer with its exponent lowered ("2.5", "0.75", every integer),
@@ -412,6 +436,12 @@ Extended DecimalNumberValue(const Cursor whole) {
   return magnitude;
 }
 
+// Each form in a function of its own, which NumberFromText jumps to: the
+// registers that one form needs are saved by that form alone.
+[[gnu::noinline]] Extended RadixNumberValue(Cursor cursor) {
+  return ExtendedFromInt64(ScanRadixNumber(cursor));
+}
+
 }  // namespace
 
 Extended NumberFromText(std::string_view text) {
@@ -419,7 +449,7 @@ Extended NumberFromText(std::string_view text) {
   Cursor cursor{begin, begin + text.size()};
   while (!cursor.Done() && IsBlank(*cursor.at)) ++cursor.at;
   if (cursor.Done()) return kPositiveZero;
-  if (*cursor.at == '&') return ExtendedFromInt64(ScanRadixNumber(cursor));
+  if (*cursor.at == '&') return RadixNumberValue(cursor);
   return DecimalNumberValue(cursor);
 }
 
