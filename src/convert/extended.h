@@ -20,6 +20,7 @@ struct Extended {
 };
 
 inline constexpr int kExtendedBias = 16383;
+inline constexpr std::uint64_t kExtendedIntegerBit = std::uint64_t{1} << 63;
 
 // The exact extended real of a 64-bit integer (every int64 fits in 64 bits).
 // The conversions to and from 64-bit integers are integer code, the same
@@ -29,7 +30,7 @@ inline constexpr int kExtendedBias = 16383;
 inline Extended ExtendedFromInt64(std::int64_t n) {
   // In arithmetic rather than branches: whether a number read is negative
   // or zero is anyone's guess. Modulo 2^64, -2^63 has its magnitude 2^63.
-  const auto negative = static_cast<std::uint64_t>(n >> 63);  // all ones or none
+  const std::uint64_t negative = 0 - static_cast<std::uint64_t>(n < 0);  // all ones or none
   const std::uint64_t magnitude = (static_cast<std::uint64_t>(n) ^ negative) - negative;
   const int leading_zeros = std::countl_zero(magnitude | 1);  // 0 as 1: no special case
   const std::uint64_t nonzero = 0 - static_cast<std::uint64_t>(magnitude != 0);
@@ -55,31 +56,30 @@ Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
 // Rounds to an integer (ties to even). A result outside the signed 64-bit
 // range, infinities and NaNs alike, gives INT64_MIN, as the x87 FISTP does.
 inline std::int64_t ExtendedToInt64(Extended x) {
-  constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
   const unsigned biased = x.sign_exponent & 0x7FFFu;
   // Normal numbers from 1/2 up to below 2^63 (biased exponents 0x3FFE to
   // 0x403D): the significand has `place` integer bits, 0 to 63.
   const unsigned place = biased - (kExtendedBias - 1);
-  if (place < 64 && (x.significand & kIntegerBit) != 0) {
+  if (place < 64 && (x.significand & kExtendedIntegerBit) != 0) {
     std::uint64_t magnitude = (x.significand >> 1) >> (63 - place);
     // The fraction left-aligned: a half is the top bit alone. To nearest,
     // ties to even, in arithmetic rather than branches: whether a half
     // rounds up depends on the last bit, which nothing can foresee.
     const std::uint64_t fraction = x.significand << place;
-    const std::uint64_t above_half = fraction > kIntegerBit ? 1 : 0;
-    const std::uint64_t half = fraction == kIntegerBit ? 1 : 0;
+    const std::uint64_t above_half = fraction > kExtendedIntegerBit ? 1 : 0;
+    const std::uint64_t half = fraction == kExtendedIntegerBit ? 1 : 0;
     magnitude += above_half | (half & magnitude);
-    // 2^63 and more (up to 2^64) leave the range: their negation modulo
-    // 2^64 is not in it either, except -2^63, whose bits are INT64_MIN too.
-    if (magnitude >= kIntegerBit) return INT64_MIN;
+    // Rounding up may reach 2^63, out of the range; -2^63 is in it, and
+    // its bits are those of INT64_MIN too.
+    if (magnitude >= kExtendedIntegerBit) return INT64_MIN;
     const auto value = static_cast<std::int64_t>(magnitude);
     return (x.sign_exponent & 0x8000u) != 0 ? -value : value;
   }
   // What the unit's store to a 64-bit integer (FISTP) rejects as invalid:
   // unnormals (an exponent without the integer bit, pseudo-zeros and
   // pseudo-infinities included), and infinities, NaNs and everything from
-  // 2^64 up. Below 1/2 (zeros, denormals and pseudo-denormals too) rounds to 0.
-  if (biased != 0 && (x.significand & kIntegerBit) == 0) return INT64_MIN;
+  // 2^63 up. Below 1/2 (zeros, denormals and pseudo-denormals too) rounds to 0.
+  if (biased != 0 && (x.significand & kExtendedIntegerBit) == 0) return INT64_MIN;
   return biased < kExtendedBias - 1 ? 0 : INT64_MIN;
 }
 
