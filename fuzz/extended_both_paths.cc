@@ -5,7 +5,9 @@
 //
 // CheckArithmeticAgreement also runs the operations on raw operands cut
 // from the fuzz input, so that encodings no number text produces (NaNs,
-// denormals, unnormals, pseudo-infinities) are compared too.
+// denormals, unnormals, pseudo-infinities) are compared too. The
+// conversions to and from 64-bit integers are inline integer code that the
+// parser calls directly; they are compared with the software ones there.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +16,8 @@
 #include "convert/extended_soft.h"
 #include "fuzz_check.h"
 
-Extended HardwareExtendedFromInt64(std::int64_t n);
 Extended HardwareExtendedMultiply(Extended a, Extended b);
 Extended HardwareExtendedDivide(Extended a, Extended b);
-std::int64_t HardwareExtendedToInt64(Extended x);
 Extended HardwareExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
                                            const Extended* const* factors, int count);
 Extended HardwareExtendedDivideByProduct(std::int64_t m, std::int64_t first,
@@ -45,17 +45,6 @@ Extended Operand(const std::uint8_t* bytes) {
 }
 
 }  // namespace
-
-Extended ExtendedFromInt64(std::int64_t n) {
-  const Extended hardware = HardwareExtendedFromInt64(n);
-  const Extended software = SoftExtendedFromInt64(n);
-  if (!(hardware == software)) {
-    FuzzFailure("ExtendedFromInt64(%lld): x87 unit {0x%016llX, 0x%04X}, software {0x%016llX, 0x%04X}",
-                static_cast<long long>(n), Bits(hardware.significand), hardware.sign_exponent,
-                Bits(software.significand), software.sign_exponent);
-  }
-  return hardware;
-}
 
 Extended ExtendedMultiply(Extended a, Extended b) {
   return Agreed("ExtendedMultiply", a, b, HardwareExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
@@ -91,17 +80,6 @@ Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
                 hardware, steps);
 }
 
-std::int64_t ExtendedToInt64(Extended x) {
-  const std::int64_t hardware = HardwareExtendedToInt64(x);
-  const std::int64_t software = SoftExtendedToInt64(x);
-  if (hardware != software) {
-    FuzzFailure("ExtendedToInt64({0x%016llX, 0x%04X}): x87 unit %lld, software %lld",
-                Bits(x.significand), x.sign_exponent, static_cast<long long>(hardware),
-                static_cast<long long>(software));
-  }
-  return hardware;
-}
-
 void CheckArithmeticAgreement(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kOperandBytes = 10;
   if (size < 2 * kOperandBytes) return;
@@ -109,8 +87,19 @@ void CheckArithmeticAgreement(const std::uint8_t* data, std::size_t size) {
   const Extended b = Operand(data + kOperandBytes);
   ExtendedMultiply(a, b);
   ExtendedDivide(a, b);
-  ExtendedToInt64(a);
+  const std::int64_t integer = ExtendedToInt64(a);
+  const std::int64_t soft_integer = SoftExtendedToInt64(a);
+  if (integer != soft_integer) {
+    FuzzFailure("ExtendedToInt64({0x%016llX, 0x%04X}): %lld, software %lld", Bits(a.significand),
+                a.sign_exponent, static_cast<long long>(integer), static_cast<long long>(soft_integer));
+  }
   std::int64_t n;
   std::memcpy(&n, data, sizeof n);
-  ExtendedFromInt64(n);
+  const Extended real = ExtendedFromInt64(n);
+  const Extended soft_real = SoftExtendedFromInt64(n);
+  if (!(real == soft_real)) {
+    FuzzFailure("ExtendedFromInt64(%lld): {0x%016llX, 0x%04X}, software {0x%016llX, 0x%04X}",
+                static_cast<long long>(n), Bits(real.significand), real.sign_exponent,
+                Bits(soft_real.significand), soft_real.sign_exponent);
+  }
 }

@@ -1,7 +1,8 @@
 // The value parser on arbitrary bytes: NumberFromText and ValueFromNumber
 // never fail, read nothing outside the text, and keep these properties:
-// - blanks in front of a number change nothing, and neither does a zero byte
-//   behind the text (byte 0 ends every literal);
+// - blanks in front of a number change nothing, and neither do a zero byte
+//   (byte 0 ends every literal) or blanks behind the text (they take short
+//   literals off their lean paths to the general readers);
 // - a sign in front of a decimal literal negates it exactly;
 // - a plain decimal literal with at most 18 significant digits and a scale
 //   of at most 27 decimal places is the correctly rounded extended real,
@@ -145,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ExpectSame(NumberFromText(" \t\n" + std::string(text)), number, "leading blanks", text);
   ExpectSame(NumberFromText(std::string(text) + '\0' + "123"), number, "a zero byte behind", text);
+  ExpectSame(NumberFromText(std::string(text) + std::string(24, ' ')), number, "blanks behind", text);
   if (!text.empty() && (IsDigit(text[0]) || text[0] == '.')) {
     ExpectSame(NumberFromText("-" + std::string(text)), ExtendedNegate(number), "a minus sign", text);
     ExpectSame(NumberFromText("+" + std::string(text)), number, "a plus sign", text);
