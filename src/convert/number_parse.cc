@@ -186,7 +186,7 @@ std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char
 // digit candidate on. Out of line, like the full decimal reader: inlined, it
 // would make the short paths save registers and set up a frame they never
 // need.
-[[gnu::noinline]] std::int64_t RadixDigitsResult(Cursor cursor, unsigned shift) {
+std::int64_t RadixDigitsResult(Cursor cursor, unsigned shift) {
   const unsigned radix = 1u << shift;
 
   unsigned digit = DigitValue(cursor.Peek());
@@ -212,21 +212,10 @@ std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char
   return RadixResult(u, zero_first, SuffixOf(first, second));
 }
 
-// The text as a radix literal, starting at "&": the signed 64-bit result.
-std::int64_t ScanRadixNumber(Cursor cursor) {
-  ++cursor.at;  // "&"
-  unsigned shift = 3;  // octal unless a base letter says otherwise
-  switch (cursor.Peek()) {
-    case 'B': case 'b': shift = 1; ++cursor.at; break;
-    case 'H': case 'h': shift = 4; ++cursor.at; break;
-    case 'O': case 'o': case 'Q': case 'q': shift = 3; ++cursor.at; break;
-    default: break;  // that character is the first digit candidate
-  }
-  if (shift == 4 && cursor.end - cursor.at <= kShortHexadecimalBytes) {
-    return ShortHexadecimalResult(cursor.at, cursor.end);
-  }
-  return RadixDigitsResult(cursor, shift);
+[[gnu::noinline]] Extended RadixDigitsValue(Cursor cursor, unsigned shift) {
+  return ExtendedFromInt64(RadixDigitsResult(cursor, shift));
 }
+
 
 // What a decimal literal says, before any arithmetic: the value is
 // 0.d1d2d3... x 10^(point_place + exponent), d1 the first significant digit.
@@ -438,8 +427,20 @@ void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
 
 // Each form in a function of its own, which NumberFromText jumps to: the
 // registers that one form needs are saved by that form alone.
+// The text as a radix literal, starting at "&".
 [[gnu::noinline]] Extended RadixNumberValue(Cursor cursor) {
-  return ExtendedFromInt64(ScanRadixNumber(cursor));
+  ++cursor.at;  // "&"
+  unsigned shift = 3;  // octal unless a base letter says otherwise
+  switch (cursor.Peek()) {
+    case 'B': case 'b': shift = 1; ++cursor.at; break;
+    case 'H': case 'h': shift = 4; ++cursor.at; break;
+    case 'O': case 'o': case 'Q': case 'q': shift = 3; ++cursor.at; break;
+    default: break;  // that character is the first digit candidate
+  }
+  if (shift == 4 && cursor.end - cursor.at <= kShortHexadecimalBytes) {
+    return ExtendedFromInt64(ShortHexadecimalResult(cursor.at, cursor.end));
+  }
+  return RadixDigitsValue(cursor, shift);
 }
 
 }  // namespace
