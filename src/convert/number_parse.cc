@@ -46,6 +46,16 @@ constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
 }();
 unsigned DigitValue(unsigned char c) { return kDigitValues[c]; }
 
+// The bits per digit that a base letter names: "B" 1, "O" and "Q" 3, "H" 4,
+// in either case; 0 for every other byte.
+constexpr std::array<std::uint8_t, 256> kBaseLetterShifts = [] {
+  std::array<std::uint8_t, 256> shifts{};
+  for (const char letter : {'B', 'b'}) shifts[static_cast<unsigned char>(letter)] = 1;
+  for (const char letter : {'O', 'o', 'Q', 'q'}) shifts[static_cast<unsigned char>(letter)] = 3;
+  for (const char letter : {'H', 'h'}) shifts[static_cast<unsigned char>(letter)] = 4;
+  return shifts;
+}();
+
 Extended ApplySign(bool negative, Extended magnitude) {
   return negative ? ExtendedNegate(magnitude) : magnitude;
 }
@@ -430,12 +440,13 @@ void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
 // The text as a radix literal, starting at "&".
 [[gnu::noinline]] Extended RadixNumberValue(Cursor cursor) {
   ++cursor.at;  // "&"
-  unsigned shift = 3;  // octal unless a base letter says otherwise
-  switch (cursor.Peek()) {
-    case 'B': case 'b': shift = 1; ++cursor.at; break;
-    case 'H': case 'h': shift = 4; ++cursor.at; break;
-    case 'O': case 'o': case 'Q': case 'q': shift = 3; ++cursor.at; break;
-    default: break;  // that character is the first digit candidate
+  // Octal unless a base letter says otherwise; any other character is the
+  // first digit candidate.
+  unsigned shift = kBaseLetterShifts[cursor.Peek()];
+  if (shift != 0) {
+    ++cursor.at;
+  } else {
+    shift = 3;
   }
   if (shift == 4 && cursor.end - cursor.at <= kShortHexadecimalBytes) {
     return ExtendedFromInt64(ShortHexadecimalResult(cursor.at, cursor.end));
