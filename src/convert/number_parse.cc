@@ -391,8 +391,17 @@ constexpr std::ptrdiff_t kShortDecimalBytes = 8;
 
 // Steps over digits "0" to "9", taking them into the mantissa.
 void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
-  for (; !cursor.Done() && IsDecimalDigit(*cursor.at); ++cursor.at) {
+  // Two digits a step while two bytes are left and both are digits.
+  while (cursor.end - cursor.at >= 2) {
+    const unsigned first = cursor.at[0] - unsigned{'0'};
+    const unsigned second = cursor.at[1] - unsigned{'0'};
+    if ((first > 9) | (second > 9)) break;
+    mantissa = mantissa * 100 + first * 10 + second;
+    cursor.at += 2;
+  }
+  if (!cursor.Done() && IsDecimalDigit(*cursor.at)) {
     mantissa = mantissa * 10 + (*cursor.at - '0');
+    ++cursor.at;
   }
 }
 
