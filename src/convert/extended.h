@@ -28,15 +28,15 @@ inline constexpr std::uint64_t kExtendedIntegerBit = std::uint64_t{1} << 63;
 // number read, and moving an 80-bit value between the x87 unit and integer
 // registers goes through memory and stalls.
 inline Extended ExtendedFromInt64(std::int64_t n) {
-  // In arithmetic rather than branches: whether a number read is negative
-  // or zero is anyone's guess. Modulo 2^64, -2^63 has its magnitude 2^63.
-  const std::uint64_t negative = 0 - static_cast<std::uint64_t>(n < 0);  // all ones or none
-  const std::uint64_t magnitude = (static_cast<std::uint64_t>(n) ^ negative) - negative;
-  const int leading_zeros = std::countl_zero(magnitude | 1);  // 0 as 1: no special case
-  const std::uint64_t nonzero = 0 - static_cast<std::uint64_t>(magnitude != 0);
-  const std::uint64_t exponent = static_cast<std::uint64_t>(kExtendedBias + 63 - leading_zeros) & nonzero;
+  if (n == 0) return Extended{0, 0};
+  const bool negative = n < 0;
+  // Modulo 2^64, so that -2^63 has its magnitude 2^63 too.
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  const int leading_zeros = std::countl_zero(magnitude);
   return Extended{magnitude << leading_zeros,
-                  static_cast<std::uint16_t>((negative & 0x8000u) | exponent)};
+                  static_cast<std::uint16_t>((negative ? 0x8000u : 0u) +
+                                             (kExtendedBias + 63 - leading_zeros))};
 }
 Extended ExtendedMultiply(Extended a, Extended b);
 Extended ExtendedDivide(Extended a, Extended b);
@@ -63,8 +63,7 @@ inline std::int64_t ExtendedToInt64(Extended x) {
   if (place < 64 && (x.significand & kExtendedIntegerBit) != 0) {
     std::uint64_t magnitude = (x.significand >> 1) >> (63 - place);
     // The fraction left-aligned: a half is the top bit alone. To nearest,
-    // ties to even, in arithmetic rather than branches: whether a half
-    // rounds up depends on the last bit, which nothing can foresee.
+    // ties to even.
     const std::uint64_t fraction = x.significand << place;
     const std::uint64_t above_half = fraction > kExtendedIntegerBit ? 1 : 0;
     const std::uint64_t half = fraction == kExtendedIntegerBit ? 1 : 0;

@@ -130,32 +130,29 @@ enum class WidthSuffix { kNone, kSingle, kDouble, kQuery };
 
 // The suffix that the two bytes behind the digits spell; the byte 0 stands
 // for the end of the text.
-// "%" counts as no suffix; "??" and "???" mean the same as "?".
 WidthSuffix SuffixOf(unsigned char first, unsigned char second) {
-  const WidthSuffix ampersand = second == '&' ? WidthSuffix::kDouble : WidthSuffix::kSingle;
-  return first == '&' ? ampersand : first == '?' ? WidthSuffix::kQuery : WidthSuffix::kNone;
+  switch (first) {
+    case '&': return second == '&' ? WidthSuffix::kDouble : WidthSuffix::kSingle;
+    case '?': return WidthSuffix::kQuery;  // "??" and "???" mean the same
+    default: return WidthSuffix::kNone;    // "%" too
+  }
 }
 
 // The width rules: U as read, its zero-first flag and its suffix give the
-// signed 64-bit result. The value decides most rows of the table, so they
-// are choices between results rather than branches that could not be
-// foreseen.
+// signed 64-bit result.
 std::int64_t RadixResult(std::uint64_t u, bool zero_first, WidthSuffix suffix) {
   constexpr std::uint64_t kTwoTo16 = std::uint64_t{1} << 16;
   constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
   constexpr std::uint64_t kTwoTo63 = std::uint64_t{1} << 63;
-  // Two's complement at 64, 32 and 16 bits (C++20 converts modulo 2^n).
-  const auto as_64_bits = static_cast<std::int64_t>(u);
-  const std::int64_t as_32_bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
-  const std::int64_t as_16_bits = static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
-  const bool query = suffix == WidthSuffix::kQuery;
-  const bool all_64_bits =
-      query | zero_first | (u >= kTwoTo32) | (suffix == WidthSuffix::kDouble);
-  const std::int64_t narrow = u >= kTwoTo16                     ? as_32_bits
-                              : suffix == WidthSuffix::kSingle ? as_64_bits
-                                                               : as_16_bits;
-  const std::int64_t result = all_64_bits ? as_64_bits : narrow;
-  return (query & (u >= kTwoTo63)) ? 0 : result;
+  if (suffix == WidthSuffix::kQuery) {
+    return u >= kTwoTo63 ? 0 : static_cast<std::int64_t>(u);
+  }
+  // Two's complement at 64 bits (C++20 defines the conversion as modulo 2^64).
+  if (zero_first || u >= kTwoTo32) return static_cast<std::int64_t>(u);
+  if (suffix == WidthSuffix::kDouble) return static_cast<std::int64_t>(u);
+  if (u >= kTwoTo16) return static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+  if (suffix == WidthSuffix::kSingle) return static_cast<std::int64_t>(u);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
 }
 
 // Most literals are short ("&Hff", "255", "-3.5"), and for them the fixed
@@ -438,10 +435,7 @@ void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
     magnitude = ExtendedDivideByProduct(mantissa, PowerOfTenTable.small_powers[fraction_digits],
                                         nullptr, 0);
   }
-  // The sign in arithmetic: a branch on it could not be foreseen.
-  magnitude.sign_exponent =
-      static_cast<std::uint16_t>(magnitude.sign_exponent ^ (negative ? 0x8000u : 0u));
-  return magnitude;
+  return ApplySign(negative, magnitude);
 }
 
 // Each form in a function of its own, which NumberFromText jumps to: the
