@@ -443,16 +443,17 @@ void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
 // The text as a radix literal, starting at "&".
 [[gnu::noinline]] Extended RadixNumberValue(Cursor cursor) {
   ++cursor.at;  // "&"
+  const unsigned char letter = cursor.Peek();
+  if ((letter | 0x20) == 'h' && cursor.end - cursor.at <= 1 + kShortHexadecimalBytes) {
+    return ExtendedFromInt64(ShortHexadecimalResult(cursor.at + 1, cursor.end));
+  }
   // Octal unless a base letter says otherwise; any other character is the
   // first digit candidate.
-  unsigned shift = kBaseLetterShifts[cursor.Peek()];
+  unsigned shift = kBaseLetterShifts[letter];
   if (shift != 0) {
     ++cursor.at;
   } else {
     shift = 3;
-  }
-  if (shift == 4 && cursor.end - cursor.at <= kShortHexadecimalBytes) {
-    return ExtendedFromInt64(ShortHexadecimalResult(cursor.at, cursor.end));
   }
   return RadixDigitsValue(cursor, shift);
 }
