@@ -190,9 +190,7 @@ std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char
 }
 
 // The digits and suffix of a radix literal of any length, from the first
-// digit candidate on. Out of line, like the full decimal reader: inlined, it
-// would make the short paths save registers and set up a frame they never
-// need.
+// digit candidate on.
 std::int64_t RadixDigitsResult(Cursor cursor, unsigned shift) {
   const unsigned radix = 1u << shift;
 
@@ -219,10 +217,11 @@ std::int64_t RadixDigitsResult(Cursor cursor, unsigned shift) {
   return RadixResult(u, zero_first, SuffixOf(first, second));
 }
 
+// The general readers stay out of line: inlined, they would make the short
+// paths save registers and set up a frame that those never need.
 [[gnu::noinline]] Extended RadixDigitsValue(Cursor cursor, unsigned shift) {
   return ExtendedFromInt64(RadixDigitsResult(cursor, shift));
 }
-
 
 // What a decimal literal says, before any arithmetic: the value is
 // 0.d1d2d3... x 10^(point_place + exponent), d1 the first significant digit.
@@ -438,9 +437,9 @@ void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
   return ApplySign(negative, magnitude);
 }
 
-// Each form in a function of its own, which NumberFromText jumps to: the
-// registers that one form needs are saved by that form alone.
-// The text as a radix literal, starting at "&".
+// The text as a radix literal, starting at "&". Each form of literal has a
+// function of its own, which NumberFromText jumps to: the registers that
+// one form needs are saved by that form alone.
 [[gnu::noinline]] Extended RadixNumberValue(Cursor cursor) {
   ++cursor.at;  // "&"
   const unsigned char letter = cursor.Peek();
