@@ -166,8 +166,9 @@ std::int64_t RadixResult(std::uint64_t u, bool zero_first, WidthSuffix suffix) {
 constexpr std::ptrdiff_t kShortHexadecimalBytes = 16;
 
 std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char* end) {
-  const bool zero_first = at != end && *at == '0';
-  std::uint64_t u = 0;  // without digits 0, which every width rule keeps
+  if (at == end) return 0;  // no digit: U is 0, which every width rule keeps
+  const bool zero_first = *at == '0';
+  std::uint64_t u = 0;
   // Four digits a step while four bytes are left and all are digits (their
   // values are below 16 together), then one at a time.
   while (end - at >= 4) {
