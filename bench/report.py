@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Turns the measurements of tools/bench.sh into bench/RESULTS.md (stdout).
 
-Reads from the results directory: benchmark.json (Google Benchmark, five
-repetitions, medians used), hyperfine-*.json, rss.txt, terminal.txt,
+Reads from the results directory: benchmark.json (Google Benchmark, nine
+repetitions shuffled together, the fastest used), hyperfine-*.json, rss.txt, terminal.txt,
 terminal-rss.txt, load.txt and switches-*.jsonl. Ratios compare numbers of
 the same run; times of the benchmark program are processor time per
 operation, which a busy machine disturbs less than wall time.
@@ -31,14 +31,21 @@ def verdict(ok):
 
 
 def load_benchmarks():
+    """The fastest repetition of each benchmark, its median, and the fits.
+    The machine's speed drifts over minutes and only ever slows a repetition
+    down, so the fastest of nine is the steadiest measure of the code."""
     data = json.load(open(path("benchmark.json")))
-    medians, fits = {}, {}
+    fastest, medians, fits = {}, {}, {}
     for entry in data["benchmarks"]:
-        if entry.get("aggregate_name") == "median":
-            medians[entry["run_name"]] = entry
+        name = entry["run_name"]
+        if entry.get("run_type") == "iteration":
+            if name not in fastest or entry["cpu_time"] < fastest[name]["cpu_time"]:
+                fastest[name] = entry
+        elif entry.get("aggregate_name") == "median":
+            medians[name] = entry
         elif entry.get("aggregate_name") in ("BigO", "RMS"):
-            fits.setdefault(entry["run_name"], {})[entry["aggregate_name"]] = entry
-    return data["context"], medians, fits
+            fits.setdefault(name, {})[entry["aggregate_name"]] = entry
+    return data["context"], fastest, medians, fits
 
 
 def ns_per_item(entry):
@@ -69,12 +76,14 @@ def cpu_model():
     return platform.processor() or "unknown processor"
 
 
-def parse_section(out, medians, fits):
+def parse_section(out, fastest, medians, fits):
     out.append("## Reading numbers: NumberFromText + ValueFromNumber against strtold\n")
-    out.append("Processor time per text (median of five repetitions). The ratio is strtold's "
-               "time over Vorka's; the target is at least %.0f on every corpus.\n" % TARGET_PARSE_RATIO)
-    out.append("| Corpus | Vorka ns | strtold ns | std::from_chars ns | strtold / Vorka | Target |")
-    out.append("|---|---:|---:|---:|---:|---|")
+    out.append("Processor time per text, the fastest of nine repetitions; the repetitions of all "
+               "benchmarks run shuffled together. The ratio is strtold's time over Vorka's; the "
+               "ratio of the medians stands beside it. The target is a ratio of at least %.0f on "
+               "every corpus.\n" % TARGET_PARSE_RATIO)
+    out.append("| Corpus | Vorka ns | strtold ns | std::from_chars ns | strtold / Vorka | of medians | Target |")
+    out.append("|---|---:|---:|---:|---:|---:|---|")
     corpora = [
         ("short_decimals", "short decimals (\"255\", \"-5\", \"3.5\")"),
         ("long_decimals_with_exponents", "long decimals with exponents (18-25 digits, E-999..E999)"),
@@ -87,16 +96,18 @@ def parse_section(out, medians, fits):
             rows.append((key, "%s, %s bytes" % (label, length), length))
     all_met = True
     for key, label, arg in rows:
-        vorka = medians.get("Parse/%s/vorka/%s" % (key, arg))
-        strtold = medians.get("Parse/%s/strtold/%s" % (key, arg))
-        from_chars = medians.get("Parse/%s/from_chars/%s" % (key, arg))
+        name = "Parse/%s/%%s/%s" % (key, arg)
+        vorka = fastest.get(name % "vorka")
+        strtold = fastest.get(name % "strtold")
+        from_chars = fastest.get(name % "from_chars")
         if not vorka or not strtold:
             continue
         ratio = ns_per_item(strtold) / ns_per_item(vorka)
+        median_ratio = ns_per_item(medians[name % "strtold"]) / ns_per_item(medians[name % "vorka"])
         all_met &= ratio >= TARGET_PARSE_RATIO
-        out.append("| %s | %.1f | %.1f | %s | %.2f | %s |" % (
+        out.append("| %s | %.1f | %.1f | %s | %.2f | %.2f | %s |" % (
             label, ns_per_item(vorka), ns_per_item(strtold),
-            "%.1f" % ns_per_item(from_chars) if from_chars else "n/a", ratio,
+            "%.1f" % ns_per_item(from_chars) if from_chars else "n/a", ratio, median_ratio,
             verdict(ratio >= TARGET_PARSE_RATIO)))
     out.append("")
     out.append("Linear in the length (fitted complexity of the long texts, 1 KiB to 32 KiB):\n")
@@ -109,22 +120,22 @@ def parse_section(out, medians, fits):
     return all_met
 
 
-def front_section(out, medians):
+def front_section(out, fastest):
     out.append("## Renderings and the main routine on the in-memory screen\n")
     out.append("| Operation | ns per call |")
     out.append("|---|---:|")
     for name in ("Render/BinaryText", "Render/OctalText", "Render/DecimalText", "Render/HexText",
                  "RunMain/report_h_ff", "RunMain/report_negative", "RunMain/help", "RunMain/silent",
                  "RunMain/report_h_ff_scrolling"):
-        if name in medians:
-            out.append("| %s | %.0f |" % (name, ns_per_item(medians[name])))
+        if name in fastest:
+            out.append("| %s | %.0f |" % (name, ns_per_item(fastest[name])))
     out.append("")
     out.append("RunMain runs from the top of an 80x25 in-memory screen; the scrolling case starts "
                "on the last row, where every line also scrolls the fake screen (which copies the "
                "whole buffer).\n")
 
 
-def walk_section(out, medians, fits):
+def walk_section(out, fastest, fits):
     out.append("## The argument walk: \"/b /b /b ...\"\n")
     out.append("In-process, against the in-memory screen: RunMain alone, and start-up (cutting the "
                "tail from the command line) with RunMain and shutdown.\n")
@@ -132,8 +143,8 @@ def walk_section(out, medians, fits):
     out.append("|---|---:|---:|---:|")
     two_mb_ms = None
     for size, label in ((524288, "0.5 MiB"), (1048576, "1 MiB"), (2097152, "2 MiB")):
-        walk = medians.get("ArgumentWalk/switches/%d" % size)
-        process = medians.get("ProcessEntry/switches/%d" % size)
+        walk = fastest.get("ArgumentWalk/switches/%d" % size)
+        process = fastest.get("ProcessEntry/switches/%d" % size)
         if not walk:
             continue
         out.append("| %s | %.2f | %.2f | %s |" % (label, cpu_ms(walk), cpu_ms(walk) * 1e6 / size,
@@ -155,23 +166,31 @@ def median_ms(values):
 
 def process_section(out):
     out.append("## The whole process\n")
+    # The ratio is taken within each round, whose two commands run minutes
+    # apart at most, and the median of the rounds' ratios reported: the
+    # machine's speed drifts between rounds.
     times = {"vorka": [], "trivial": []}
+    round_ratios = []
     for name in sorted(glob.glob(path("hyperfine-*.json"))):
+        round_times = {}
         for result in json.load(open(name))["results"]:
             key = "vorka" if "vorka" in os.path.basename(result["command"].split()[0]) else "trivial"
             times[key] += result["times"]
+            round_times[key] = result["times"]
+        round_ratios.append(median_ms(round_times["vorka"]) / median_ms(round_times["trivial"]))
     vorka, trivial = median_ms(times["vorka"]), median_ms(times["trivial"])
-    ratio = vorka / trivial
+    ratio = statistics.median(round_ratios)
     ratio_ok = ratio <= TARGET_PROCESS_RATIO
     out.append("`build/vorka /h ff` with standard output not a terminal (so nothing is drawn) "
                "against a statically linked C program that only returns 0 (bench/trivial.c), "
-               "hyperfine, %d runs each in alternating rounds:\n" % len(times["vorka"]))
+               "hyperfine, %d runs each in %d alternating rounds:\n" % (len(times["vorka"]), len(round_ratios)))
     out.append("| Program | Median wall time ms |")
     out.append("|---|---:|")
     out.append("| vorka /h ff | %.3f |" % vorka)
     out.append("| trivial static C program | %.3f |" % trivial)
     out.append("")
-    out.append("Ratio %.3f (target at most %.1f): %s.\n" % (ratio, TARGET_PROCESS_RATIO, verdict(ratio_ok)))
+    out.append("Ratio, the median of the rounds' ratios: %.3f (target at most %.1f): %s.\n" % (
+        ratio, TARGET_PROCESS_RATIO, verdict(ratio_ok)))
 
     rss = {"vorka": [], "trivial": []}
     for line in open(path("rss.txt")):
@@ -221,14 +240,14 @@ def switches_section(out):
 
 
 def main():
-    context, medians, fits = load_benchmarks()
+    context, fastest, medians, fits = load_benchmarks()
     out = ["# Benchmark results\n",
            "Written by `tools/bench.sh` on %s: %s, %d processors; load before the run: %s.\n" % (
                datetime.date.today().isoformat(), cpu_model(), context.get("num_cpus", 0),
                open(path("load.txt")).read().strip().split("load average:")[-1].strip())]
-    parse_ok = parse_section(out, medians, fits)
-    front_section(out, medians)
-    walk_ok = walk_section(out, medians, fits)
+    parse_ok = parse_section(out, fastest, medians, fits)
+    front_section(out, fastest)
+    walk_ok = walk_section(out, fastest, fits)
     ratio_ok, rss_ok = process_section(out)
     switches_section(out)
     out.append("## Targets\n")

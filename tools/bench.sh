@@ -13,8 +13,8 @@ cd "$(dirname "$0")/.."
 
 BUILD=build-bench
 RESULTS=$BUILD/results
-ROUNDS=${ROUNDS:-5}             # hyperfine rounds, the two commands taking turns
-RUNS_PER_ROUND=${RUNS_PER_ROUND:-300}
+ROUNDS=${ROUNDS:-15}            # hyperfine rounds, the two commands taking turns
+RUNS_PER_ROUND=${RUNS_PER_ROUND:-100}
 TERMINAL_RUNS=${TERMINAL_RUNS:-100}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
@@ -28,8 +28,11 @@ cc -O2 -o "$BUILD/spawn_switches" bench/spawn_switches.c
 
 echo "== benchmark program"
 uptime >"$RESULTS/load.txt"
-"$BUILD/bench/vorka_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
-  --benchmark_report_aggregates_only=true \
+# The repetitions of all benchmarks run shuffled together, so that a drift
+# in the machine's speed falls on all of them alike; every repetition is
+# kept in the results, and the report takes the fastest.
+"$BUILD/bench/vorka_bench" --benchmark_repetitions=9 --benchmark_min_time=0.1 \
+  --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
   --benchmark_out="$RESULTS/benchmark.json" --benchmark_out_format=json
 
 echo "== whole process against a static C program that returns 0"
