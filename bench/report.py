@@ -183,7 +183,8 @@ def process_section(out):
     ratio_ok = ratio <= TARGET_PROCESS_RATIO
     out.append("`build/vorka /h ff` with standard output not a terminal (so nothing is drawn) "
                "against a statically linked C program that only returns 0 (bench/trivial.c), "
-               "hyperfine, %d runs each in %d alternating rounds:\n" % (len(times["vorka"]), len(round_ratios)))
+               "hyperfine, %d runs each in %d rounds, each program going first in every other "
+               "round:\n" % (len(times["vorka"]), len(round_ratios)))
     out.append("| Program | Median wall time ms |")
     out.append("|---|---:|")
     out.append("| vorka /h ff | %.3f |" % vorka)

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 BUILD=build-bench
 RESULTS=$BUILD/results
-ROUNDS=${ROUNDS:-15}            # hyperfine rounds, the two commands taking turns
+ROUNDS=${ROUNDS:-16}            # hyperfine rounds, the two commands taking turns
 RUNS_PER_ROUND=${RUNS_PER_ROUND:-100}
 TERMINAL_RUNS=${TERMINAL_RUNS:-100}
 
@@ -39,9 +39,15 @@ echo "== whole process against a static C program that returns 0"
 for round in $(seq "$ROUNDS"); do
   # hyperfine's commands get no terminal: standard output goes to /dev/null.
   # Vorka's exit status is its value (255 here), hence --ignore-failure.
+  # The command that a round runs first measures slower on these machines,
+  # so the two take turns at going first.
+  if [ $((round % 2)) -eq 1 ]; then
+    commands=("$vorka /h ff" "$trivial")
+  else
+    commands=("$trivial" "$vorka /h ff")
+  fi
   hyperfine --shell=none --ignore-failure --style basic --warmup 20 \
-    --runs "$RUNS_PER_ROUND" --export-json "$RESULTS/hyperfine-$round.json" \
-    "$vorka /h ff" "$trivial"
+    --runs "$RUNS_PER_ROUND" --export-json "$RESULTS/hyperfine-$round.json" "${commands[@]}"
 done
 
 echo "== peak memory"
