@@ -128,11 +128,12 @@ std::int64_t SkipDigits(Cursor& cursor) {
 
 enum class WidthSuffix { kNone, kSingle, kDouble, kQuery };
 
-// The suffix that the two bytes behind the digits spell; the byte 0 stands
-// for the end of the text.
-WidthSuffix SuffixOf(unsigned char first, unsigned char second) {
-  switch (first) {
-    case '&': return second == '&' ? WidthSuffix::kDouble : WidthSuffix::kSingle;
+// The suffix that the bytes from `at` on spell, directly behind the digits.
+WidthSuffix SuffixAt(const unsigned char* at, const unsigned char* end) {
+  if (at == end) return WidthSuffix::kNone;
+  switch (*at) {
+    case '&':
+      return end - at >= 2 && at[1] == '&' ? WidthSuffix::kDouble : WidthSuffix::kSingle;
     case '?': return WidthSuffix::kQuery;  // "??" and "???" mean the same
     default: return WidthSuffix::kNone;    // "%" too
   }
@@ -185,9 +186,7 @@ std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char
     u = u << 4 | digit;
     ++at;
   }
-  const unsigned char first = at != end ? at[0] : 0;
-  const unsigned char second = end - at >= 2 ? at[1] : 0;
-  return RadixResult(u, zero_first, SuffixOf(first, second));
+  return RadixResult(u, zero_first, SuffixAt(at, end));
 }
 
 // The digits and suffix of a radix literal of any length, from the first
@@ -213,9 +212,7 @@ std::int64_t RadixDigitsResult(Cursor cursor, unsigned shift) {
     digit = DigitValue(cursor.Peek());
   } while (digit < radix);
 
-  const unsigned char first = cursor.Peek();
-  const unsigned char second = cursor.end - cursor.at >= 2 ? cursor.at[1] : 0;
-  return RadixResult(u, zero_first, SuffixOf(first, second));
+  return RadixResult(u, zero_first, SuffixAt(cursor.at, cursor.end));
 }
 
 // The general readers stay out of line: inlined, they would make the short
