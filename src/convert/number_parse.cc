@@ -46,6 +46,24 @@ constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
 }();
 unsigned DigitValue(unsigned char c) { return kDigitValues[c]; }
 
+// Hexadecimal digits already in their places within a group of four:
+// kPlacedDigits[k][c] is the value of c shifted to the k-th digit from the
+// left, or kNotPlacedDigit, a bit above all four places, when c is no
+// hexadecimal digit. Four lookups ORed together give the group's 16 bits, or
+// a value from kNotPlacedDigit up; the shifts and the test of each digit
+// come out of the loop, and 4 KiB of tables buy that.
+constexpr std::uint32_t kNotPlacedDigit = 1u << 16;
+constexpr std::array<std::array<std::uint32_t, 256>, 4> kPlacedDigits = [] {
+  std::array<std::array<std::uint32_t, 256>, 4> tables{};
+  for (unsigned place = 0; place < 4; ++place) {
+    for (unsigned c = 0; c < 256; ++c) {
+      const unsigned value = kDigitValues[c];
+      tables[place][c] = value < 16 ? value << (12 - 4 * place) : kNotPlacedDigit;
+    }
+  }
+  return tables;
+}();
+
 // The bits per digit that a base letter names: "B" 1, "O" and "Q" 3, "H" 4,
 // in either case; 0 for every other byte.
 constexpr std::array<std::uint8_t, 256> kBaseLetterShifts = [] {
@@ -170,15 +188,13 @@ std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char
   if (at == end) return 0;  // no digit: U is 0, which every width rule keeps
   const bool zero_first = *at == '0';
   std::uint64_t u = 0;
-  // Four digits a step while four bytes are left and all are digits (their
-  // values are below 16 together), then one at a time.
+  // Four digits a step while four bytes are left and all are digits, then
+  // one at a time.
   while (end - at >= 4) {
-    const unsigned first = DigitValue(at[0]);
-    const unsigned second = DigitValue(at[1]);
-    const unsigned third = DigitValue(at[2]);
-    const unsigned fourth = DigitValue(at[3]);
-    if ((first | second | third | fourth) >= 16) break;
-    u = u << 16 | first << 12 | second << 8 | third << 4 | fourth;
+    const std::uint32_t quad = kPlacedDigits[0][at[0]] | kPlacedDigits[1][at[1]] |
+                               kPlacedDigits[2][at[2]] | kPlacedDigits[3][at[3]];
+    if (quad >= kNotPlacedDigit) break;
+    u = u << 16 | quad;
     at += 4;
   }
   unsigned digit = 0;
