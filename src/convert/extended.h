@@ -62,15 +62,18 @@ inline std::int64_t ExtendedToInt64(Extended x) {
   const unsigned place = biased - (kExtendedBias - 1);
   if (place < 64 && (x.significand & kExtendedIntegerBit) != 0) {
     std::uint64_t magnitude = (x.significand >> 1) >> (63 - place);
-    // The fraction left-aligned: a half is the top bit alone. To nearest,
-    // ties to even.
+    // The fraction left-aligned: a half is the top bit alone.
     const std::uint64_t fraction = x.significand << place;
-    const std::uint64_t above_half = fraction > kExtendedIntegerBit ? 1 : 0;
-    const std::uint64_t half = fraction == kExtendedIntegerBit ? 1 : 0;
-    magnitude += above_half | (half & magnitude);
-    // Rounding up may reach 2^63, out of the range; -2^63 is in it, and
-    // its bits are those of INT64_MIN too.
-    if (magnitude >= kExtendedIntegerBit) return INT64_MIN;
+    // Integers, the usual case, need no rounding, and below 2^63 they stay.
+    if (fraction != 0) {
+      // To nearest, ties to even.
+      const std::uint64_t above_half = fraction > kExtendedIntegerBit ? 1 : 0;
+      const std::uint64_t half = fraction == kExtendedIntegerBit ? 1 : 0;
+      magnitude += above_half | (half & magnitude);
+      // Rounding up may reach 2^63, out of the range; -2^63 is in it, and
+      // its bits are those of INT64_MIN too.
+      if (magnitude >= kExtendedIntegerBit) return INT64_MIN;
+    }
     const auto value = static_cast<std::int64_t>(magnitude);
     return (x.sign_exponent & 0x8000u) != 0 ? -value : value;
   }
