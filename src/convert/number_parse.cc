@@ -179,13 +179,13 @@ std::int64_t RadixResult(std::uint64_t u, bool zero_first, WidthSuffix suffix) {
 // outweigh the digits. Short literals take lean paths of their own that
 // give the same results.
 //
-// A hexadecimal literal with at most 16 bytes behind "&H" has at most 16
+// A hexadecimal literal with 1 to 16 bytes behind "&H" has at most 16
 // digits, which cannot overflow: no check per digit, no count of leading
 // zeros.
-constexpr std::ptrdiff_t kShortHexadecimalBytes = 16;
+constexpr std::size_t kShortHexadecimalBytes = 16;
 
+// From the byte behind "&H" on; there is at least one.
 std::int64_t ShortHexadecimalResult(const unsigned char* at, const unsigned char* end) {
-  if (at == end) return 0;  // no digit: U is 0, which every width rule keeps
   const bool zero_first = *at == '0';
   std::uint64_t u = 0;
   // Four digits a step while four bytes are left and all are digits, then
@@ -456,10 +456,13 @@ void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
 // one form needs are saved by that form alone.
 [[gnu::noinline]] Extended RadixNumberValue(Cursor cursor) {
   ++cursor.at;  // "&"
-  const unsigned char letter = cursor.Peek();
-  if ((letter | 0x20) == 'h' && cursor.end - cursor.at <= 1 + kShortHexadecimalBytes) {
+  // The letter and 1 to 16 bytes behind it, told by one comparison: the
+  // difference wraps around below 2.
+  const auto bytes_from_letter = static_cast<std::size_t>(cursor.end - cursor.at);
+  if (bytes_from_letter - 2 < kShortHexadecimalBytes && (cursor.at[0] | 0x20) == 'h') {
     return ExtendedFromInt64(ShortHexadecimalResult(cursor.at + 1, cursor.end));
   }
+  const unsigned char letter = cursor.Peek();
   // Octal unless a base letter says otherwise; any other character is the
   // first digit candidate.
   unsigned shift = kBaseLetterShifts[letter];
