@@ -478,11 +478,13 @@ void TakeShortDigits(Cursor& cursor, std::uint32_t& mantissa) {
 
 Extended NumberFromText(std::string_view text) {
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
-  Cursor cursor{begin, begin + text.size()};
-  while (!cursor.Done() && IsBlank(*cursor.at)) ++cursor.at;
-  if (cursor.Done()) return kPositiveZero;
-  if (*cursor.at == '&') return RadixNumberValue(cursor);
-  return DecimalNumberValue(cursor);
+  const auto* const end = begin + text.size();
+  // Blanks first; the first other byte tells the form.
+  for (const unsigned char* at = begin; at != end; ++at) {
+    if (*at == '&') return RadixNumberValue(Cursor{at, end});
+    if (!IsBlank(*at)) return DecimalNumberValue(Cursor{at, end});
+  }
+  return kPositiveZero;
 }
 
 std::int32_t ValueFromNumber(Extended x) {
