@@ -356,6 +356,8 @@ TEST(NumberParseShortText, LeanPathsGiveWhatTheGeneralReadersGive) {
       "&HFFFF?", "&H8000??", "&HFFFFFFFF", "&HFFFFFFFF&&", "&H8000000000000000",
       "&H8000000000000000?", "&HFFFFFFFFFFFFFFFF", "&H0FFFFFFFFFFFFFFF", "&HG", "&H1G",
       "&H%", "&H&", "&H?", "&H-1", "&H 1", "&H7FFF%", "&H0000000000000001",
+      // A byte that is no digit in each place of a group of four.
+      "&HG234", "&H1G34", "&H12G4", "&H123G", "&H1234567z", "&H123456789ABCDEF\xFF",
   };
   for (const std::string& text : fixed) {
     EXPECT_EQ(NumberFromText(text), ReadThroughTheGeneralReaders(text)) << '"' << text << '"';
@@ -367,7 +369,7 @@ TEST(NumberParseShortText, LeanPathsGiveWhatTheGeneralReadersGive) {
         RandomText(random, i % 3 == 0 ? "-" : "", "0123456789.0159.+-eEdDx% \xFF", 10);
     EXPECT_EQ(NumberFromText(decimal), ReadThroughTheGeneralReaders(decimal)) << '"' << decimal << '"';
     const std::string hexadecimal =
-        RandomText(random, i % 2 == 0 ? "&H" : "&h", "0123456789abcdefABCDEF0F&&??%gG. ", 18);
+        RandomText(random, i % 2 == 0 ? "&H" : "&h", "0123456789abcdefABCDEF0F&&??%gGzZ\x80\xFF. ", 18);
     EXPECT_EQ(NumberFromText(hexadecimal), ReadThroughTheGeneralReaders(hexadecimal))
         << '"' << hexadecimal << '"';
   }
