@@ -1,6 +1,6 @@
 // The POSIX layer's Windows calls on real descriptors: a pseudo-terminal for
-// a console, a pipe for everything that is not one, signals for the console
-// control handler, and the process services.
+// a console, read through a model of a terminal; a pipe for everything that
+// is not one; signals for the console control handler; the process services.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -9,14 +9,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "console/console.h"
 #include "console/startup.h"
+#include "console_model.h"
+#include "cp437.h"
 #include "posix_layer.h"
+#include "terminal_model.h"
 #include "winapi.h"
 
 namespace {
@@ -47,100 +53,115 @@ std::vector<CHAR_INFO> Cells(std::string_view text) {
   return cells;
 }
 
-// A terminal of kColumns by kRows that passes bytes through untouched. The
-// test process is not in its foreground process group, so the layer does
-// not ask it for the cursor and starts from the start of the last row.
-class TerminalTest : public testing::Test {
- protected:
-  void SetUp() override {
+// A pseudo-terminal of the given size; the layer's record of earlier
+// terminals is forgotten, as in a new process.
+class PseudoTerminal {
+ public:
+  PseudoTerminal(int columns, int rows, bool translate_line_feeds = false) {
     winsize size{};
-    size.ws_col = kColumns;
-    size.ws_row = kRows;
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     termios settings;
-    ASSERT_EQ(tcgetattr(slave_, &settings), 0);
+    tcgetattr(slave_, &settings);
     cfmakeraw(&settings);
-    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &settings), 0);
-    console_ = HandleFromDescriptor(slave_);
+    // A shell's terminal sends a carriage return with every line feed.
+    if (translate_line_feeds) settings.c_oflag |= OPOST | ONLCR;
+    tcsetattr(slave_, TCSANOW, &settings);
+    ForgetConsoleState();
   }
-  void TearDown() override {
-    close(master_);
-    close(slave_);
+  ~PseudoTerminal() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
   }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
+  bool Opened() const { return master_ >= 0; }
+  int Master() const { return master_; }
+  int Slave() const { return slave_; }
+  HANDLE Console() const { return HandleFromDescriptor(slave_); }
+
+ private:
   int master_ = -1;
   int slave_ = -1;
-  HANDLE console_ = nullptr;
 };
 
-TEST_F(TerminalTest, ReportsTheTerminalSizeAndTheFallbackCursor) {
+class TerminalTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(terminal_.Opened()); }
+  HANDLE Console() const { return terminal_.Console(); }
+  int Master() const { return terminal_.Master(); }
+
+  PseudoTerminal terminal_{kColumns, kRows};
+};
+
+TEST_F(TerminalTest, ReportsTheTerminalSizeAndTheCursorAtTheStartOfTheLastRow) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(console_, &info));
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
   EXPECT_EQ(info.dwSize.X, kColumns);
   EXPECT_EQ(info.dwSize.Y, kRows);
   EXPECT_EQ(info.dwCursorPosition.X, 0);
   EXPECT_EQ(info.dwCursorPosition.Y, kRows - 1);
   EXPECT_EQ(info.wAttributes, 7);
-  DWORD mode = 0;
-  EXPECT_TRUE(GetConsoleMode(console_, &mode));
+  EXPECT_EQ(Drain(Master()), "") << "the terminal was sent something";
 }
 
-TEST_F(TerminalTest, CarriesTheCursorAndFollowsAResize) {
-  ASSERT_TRUE(SetConsoleCursorPosition(console_, COORD{7, 3}));
-  EXPECT_EQ(Drain(master_), "\x1b[4;8H");
+TEST_F(TerminalTest, CarriesTheCursorAndKeepsItsRowThroughAResize) {
+  ASSERT_TRUE(SetConsoleCursorPosition(Console(), COORD{7, kRows - 1}));
+  EXPECT_EQ(Drain(Master()), "\x1b[7C");
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(console_, &info));
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
   EXPECT_EQ(info.dwCursorPosition.X, 7);
-  EXPECT_EQ(info.dwCursorPosition.Y, 3);
+  EXPECT_EQ(info.dwCursorPosition.Y, kRows - 1);
 
+  // Rows count from the bottom: the cursor stays on the terminal's row.
   winsize smaller{};
   smaller.ws_col = 4;
   smaller.ws_row = 2;
-  ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &smaller), 0);
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(console_, &info));
+  ASSERT_EQ(ioctl(terminal_.Slave(), TIOCSWINSZ, &smaller), 0);
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
   EXPECT_EQ(info.dwSize.X, 4);
   EXPECT_EQ(info.dwCursorPosition.X, 3);
   EXPECT_EQ(info.dwCursorPosition.Y, 1);
 }
 
 TEST_F(TerminalTest, RefusesACursorOutsideTheScreen) {
-  ASSERT_TRUE(SetConsoleCursorPosition(console_, COORD{0, 0}));
-  Drain(master_);
   for (const COORD outside : {COORD{kColumns, 0}, COORD{0, kRows}, COORD{-1, 0}}) {
-    EXPECT_FALSE(SetConsoleCursorPosition(console_, outside));
+    EXPECT_FALSE(SetConsoleCursorPosition(Console(), outside));
   }
-  EXPECT_EQ(Drain(master_), "");
+  EXPECT_EQ(Drain(Master()), "");
 }
 
-TEST_F(TerminalTest, DrawsCellsThenPutsBackAttributesAndCursor) {
-  ASSERT_TRUE(SetConsoleCursorPosition(console_, COORD{5, 3}));
-  Drain(master_);
+TEST_F(TerminalTest, DrawsCellsFromTheTerminalsCursorAndLeavesTheConsoleCursor) {
   const auto cells = Cells("a\nc");
-  SMALL_RECT region{2, 1, 4, 1};
-  ASSERT_TRUE(WriteConsoleOutputA(console_, cells.data(), COORD{3, 1}, COORD{0, 0}, &region));
-  EXPECT_EQ(Drain(master_), "\x1b[2;3H\x1b[37;40ma\xe2\x97\x99" "c\x1b[0m\x1b[4;6H");
+  SMALL_RECT region{2, kRows - 1, 4, kRows - 1};
+  ASSERT_TRUE(WriteConsoleOutputA(Console(), cells.data(), COORD{3, 1}, COORD{0, 0}, &region));
+  EXPECT_EQ(Drain(Master()), "\x1b[2C\x1b[37;40ma\xe2\x97\x99" "c\x1b[0m");
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
+  EXPECT_EQ(info.dwCursorPosition.X, 0);
+  // Back to the console's cursor, from behind the cells.
+  ASSERT_TRUE(SetConsoleCursorPosition(Console(), info.dwCursorPosition));
+  EXPECT_EQ(Drain(Master()), "\r");
 }
 
 TEST_F(TerminalTest, ClipsCellsToTheScreen) {
-  ASSERT_TRUE(SetConsoleCursorPosition(console_, COORD{0, 0}));
-  Drain(master_);
   const auto cells = Cells("abcdef");
-  SMALL_RECT region{7, 4, 12, 4};
-  ASSERT_TRUE(WriteConsoleOutputA(console_, cells.data(), COORD{6, 1}, COORD{0, 0}, &region));
-  EXPECT_EQ(Drain(master_), "\x1b[5;8H\x1b[37;40mabc\x1b[0m\x1b[1;1H");
+  SMALL_RECT region{7, kRows - 1, 12, kRows - 1};
+  ASSERT_TRUE(WriteConsoleOutputA(Console(), cells.data(), COORD{6, 1}, COORD{0, 0}, &region));
+  EXPECT_EQ(Drain(Master()), "\x1b[7C\x1b[37;40mabc\x1b[0m");
   EXPECT_EQ(region.Left, 7);
   EXPECT_EQ(region.Right, kColumns - 1);
 }
 
-TEST_F(TerminalTest, ScrollsTheWholeScreenWithALineFeedOnTheLastRow) {
-  ASSERT_TRUE(SetConsoleCursorPosition(console_, COORD{2, 4}));
-  Drain(master_);
+TEST_F(TerminalTest, ScrollsWithALineFeedInTheFillColours) {
   CHAR_INFO fill{};
   fill.Char.AsciiChar = ' ';
   fill.Attributes = 7;
   const SMALL_RECT whole{0, 1, kColumns - 1, kRows - 1};
-  ASSERT_TRUE(ScrollConsoleScreenBufferA(console_, &whole, nullptr, COORD{0, 0}, &fill));
-  EXPECT_EQ(Drain(master_), "\x1b[5;1H\x1b[37;40m\n\x1b[0m\x1b[5;3H");
+  ASSERT_TRUE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 0}, &fill));
+  EXPECT_EQ(Drain(Master()), "\x1b[37;40m\n\x1b[0m");
 }
 
 TEST_F(TerminalTest, RefusesEveryOtherScroll) {
@@ -153,26 +174,205 @@ TEST_F(TerminalTest, RefusesEveryOtherScroll) {
   const SMALL_RECT part{0, 2, kColumns - 1, kRows - 1};
   const SMALL_RECT narrower{0, 1, kColumns - 2, kRows - 1};
   const SMALL_RECT clip{0, 0, 3, 3};
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(console_, &part, nullptr, COORD{0, 0}, &fill));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(console_, &narrower, nullptr, COORD{0, 0}, &fill));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(console_, &whole, nullptr, COORD{0, 1}, &fill));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(console_, &whole, &clip, COORD{0, 0}, &fill));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(console_, &whole, nullptr, COORD{0, 0}, &letter_fill));
-  EXPECT_EQ(Drain(master_), "");
+  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &part, nullptr, COORD{0, 0}, &fill));
+  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &narrower, nullptr, COORD{0, 0}, &fill));
+  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 1}, &fill));
+  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, &clip, COORD{0, 0}, &fill));
+  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 0}, &letter_fill));
+  EXPECT_EQ(Drain(Master()), "");
 }
 
-TEST_F(TerminalTest, InputModeFollowsTheTerminalSettings) {
-  const int input = open(ptsname(master_), O_RDONLY | O_NOCTTY);
+// The modes are kept and given back; the terminal's settings stay as they
+// were, and the console input is no opened file.
+TEST_F(TerminalTest, ModesAreKeptWithoutTouchingTheTerminal) {
+  const int input = open(ptsname(Master()), O_RDONLY | O_NOCTTY);
   ASSERT_GE(input, 0);
   termios settings;
   ASSERT_EQ(tcgetattr(input, &settings), 0);
-  settings.c_lflag |= ICANON | ECHO;
-  settings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  settings.c_lflag |= ICANON | ECHO | ISIG;
   ASSERT_EQ(tcsetattr(input, TCSANOW, &settings), 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(input, &before), 0);
+
+  const int next_free = dup(input);
+  close(next_free);
+  const HANDLE console_input =
+      CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(console_input, INVALID_HANDLE_VALUE);
+  ASSERT_NE(console_input, nullptr);
+  const int probe = dup(input);
+  EXPECT_EQ(probe, next_free) << "CreateFileA took a descriptor";
+  close(probe);
+
   DWORD mode = 0;
-  EXPECT_TRUE(GetConsoleMode(HandleFromDescriptor(input), &mode));
-  EXPECT_EQ(mode, 0x0006u);  // line input and echo, no processed input
+  EXPECT_TRUE(GetConsoleMode(console_input, &mode));
+  EXPECT_EQ(mode, 0x0007u);  // processed, line and echo input, as a console starts
+  for (const HANDLE handle : {HandleFromDescriptor(input), console_input}) {
+    EXPECT_TRUE(SetConsoleMode(handle, 0));
+    EXPECT_TRUE(GetConsoleMode(handle, &mode));
+    EXPECT_EQ(mode, 0u);
+  }
+  EXPECT_TRUE(SetConsoleMode(Console(), 3));
+  EXPECT_TRUE(GetConsoleMode(Console(), &mode));
+  EXPECT_EQ(mode, 3u);
+  EXPECT_TRUE(CloseHandle(console_input));
+
+  termios after;
+  ASSERT_EQ(tcgetattr(input, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+  EXPECT_EQ(Drain(Master()), "");
   close(input);
+}
+
+// ---------------------------------------------------------------- the console on a terminal
+
+// A step prints a text and may end the line.
+struct Step {
+  std::string text;
+  bool new_line = true;
+};
+
+struct ScreenCase {
+  const char* name;
+  int columns;
+  int rows;
+  int start_row;  // where the terminal's cursor is when the program starts
+  std::vector<Step> steps;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Repeat(std::string_view pattern, std::size_t length) {
+  std::string text;
+  while (text.size() < length) text += pattern;
+  text.resize(length);
+  return text;
+}
+
+constexpr WORD kShellAttribute = 0x1F;  // white on blue
+const TerminalModel::Colours kShellColours{97, 44};
+const TerminalModel::Colours kProgramColours{37, 40};
+
+// The real console operations through the layer onto a pseudo-terminal,
+// read by a model of a terminal whose cursor starts at column 0 of
+// start_row, against the console's own screen from the same cursor: every
+// cell, its colours, the cursor and the rows scrolled away agree, and
+// nothing else was sent. Keys typed ahead are still waiting afterwards.
+class ConsoleOnATerminalTest : public testing::TestWithParam<std::tuple<ScreenCase, bool>> {};
+
+TEST_P(ConsoleOnATerminalTest, ShowsWhatTheConsoleShows) {
+  const auto& [c, translate_line_feeds] = GetParam();
+  PseudoTerminal terminal(c.columns, c.rows, translate_line_feeds);
+  ASSERT_TRUE(terminal.Opened());
+  const std::string typed = "ls -l\r";
+  ASSERT_EQ(write(terminal.Master(), typed.data(), typed.size()),
+            static_cast<ssize_t>(typed.size()));
+
+  ConsoleModel console(c.columns, c.rows, fake::Cell{' ', kShellAttribute}, 0, c.start_row);
+  TerminalModel shown(c.columns, c.rows);
+  shown.colours = kShellColours;
+  for (int row = 0; row < c.rows; ++row) {
+    shown.screen[static_cast<std::size_t>(row)] = shown.BlankRow();
+    const std::string mark = "r" + std::to_string(row);
+    for (int x = 0; x < c.columns && x < static_cast<int>(mark.size()); ++x) {
+      console.At(x, row) = fake::Cell{mark[static_cast<std::size_t>(x)], kShellAttribute};
+      shown.At(x, row).glyph = std::string(1, mark[static_cast<std::size_t>(x)]);
+    }
+  }
+  shown.colours = TerminalModel::Colours{};
+  shown.y = c.start_row;
+
+  OutputHandle = terminal.Console();
+  ScrollPending = false;
+  for (const Step& step : c.steps) {
+    ConsolePrint(step.text);
+    console.Print(step.text);
+    if (step.new_line) {
+      ConsoleNewLine();
+      console.NewLine();
+    }
+    shown.Feed(Drain(terminal.Master()));
+  }
+
+  EXPECT_EQ(shown.unexpected, std::vector<std::string>{});
+  for (int y = 0; y < c.rows; ++y) {
+    for (int x = 0; x < c.columns; ++x) {
+      const fake::Cell& expected = console.At(x, y);
+      const TerminalModel::Cell& cell = shown.At(x, y);
+      EXPECT_EQ(cell.glyph, kCp437Glyphs[static_cast<unsigned char>(expected.ch)])
+          << "cell (" << x << ", " << y << ")";
+      EXPECT_EQ(cell.colours, expected.attributes == 7 ? kProgramColours : kShellColours)
+          << "colours of cell (" << x << ", " << y << ")";
+    }
+  }
+  EXPECT_EQ(shown.x, console.x);
+  EXPECT_EQ(shown.y, console.y);
+  EXPECT_EQ(static_cast<int>(shown.scrollback.size()), console.scrolls);
+  EXPECT_EQ(shown.colours, TerminalModel::Colours{}) << "colours left behind";
+
+  char waiting[64];
+  const ssize_t got = read(terminal.Slave(), waiting, sizeof waiting);
+  EXPECT_EQ(std::string(waiting, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), typed);
+}
+
+const std::vector<Step> kReport = {
+    {"VORKA - The Base Converter - Version 1.0"},
+    {"Binary       : 11111111"},
+    {"Decimal      : 255"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ConsoleOnATerminalTest,
+    testing::Combine(
+        testing::Values(
+            ScreenCase{"ReportAtTheTop", 80, 8, 0, kReport},
+            ScreenCase{"ReportInTheMiddle", 80, 8, 4, kReport},
+            ScreenCase{"ReportScrollingFromTheLastRow", 80, 8, 7, kReport},
+            ScreenCase{"WrappingInANarrowScreen", 12, 6, 1, kReport},
+            ScreenCase{"WrappingAtTheBottom", 12, 6, 5, kReport},
+            ScreenCase{"ExactlyOneRowMidScreen", 10, 5, 1, {{"0123456789"}}},
+            ScreenCase{"ExactlyOneRowThenMore", 10, 5, 1, {{"0123456789", false}, {"fg"}}},
+            ScreenCase{"ExactlyTheLastRow", 10, 5, 4, {{"0123456789"}}},
+            ScreenCase{"ExactlyTheLastRowThenMore", 10, 5, 4, {{"0123456789", false}, {"fg"}}},
+            ScreenCase{"TwoBytesCompleteTheLastRow", 10, 5, 4, {{"12345678", false}, {"abcd"}}},
+            ScreenCase{"LongerThanTheScreen", 10, 5, 0, {{Repeat("abcdefghijklm", 67)}}},
+            ScreenCase{"ControlBytesAsCells", 20, 3, 2, {{std::string("xy\r\n\tz\x1b[2J\a", 11)}}},
+            ScreenCase{"WiderThan255Columns", 300, 4, 2,
+                       {{Repeat("0123456789", 300)}, {Repeat("abc", 301)}}},
+            ScreenCase{"OneColumn", 1, 4, 0, {{"ab"}, {"c"}}}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<ScreenCase, bool>>& param_info) {
+      return std::string(std::get<0>(param_info.param).name) +
+             (std::get<1>(param_info.param) ? "_OutputTranslated" : "_Raw");
+    });
+
+// A terminal of one row has only its last row: every scroll is a line feed
+// that sends the row to the scrollback.
+TEST(ConsoleOnATerminal, OneRowScrollsIntoTheScrollback) {
+  PseudoTerminal terminal(5, 1);
+  ASSERT_TRUE(terminal.Opened());
+  OutputHandle = terminal.Console();
+  ScrollPending = false;
+  ConsolePrint("abcdefg");
+  ConsoleNewLine();
+  ConsolePrint("xy");
+  TerminalModel shown(5, 1);
+  shown.Feed(Drain(terminal.Master()));
+  EXPECT_EQ(shown.unexpected, std::vector<std::string>{});
+  std::vector<std::string> rows;
+  for (const auto* from : {&shown.scrollback, &shown.screen}) {
+    for (const TerminalModel::Row& row : *from) {
+      std::string text;
+      for (const TerminalModel::Cell& cell : row) text += cell.glyph;
+      rows.push_back(text);
+    }
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"abcde", "fg   ", "xy   "}));
+  EXPECT_EQ(shown.x, 2);
 }
 
 TEST(NotATerminal, EveryConsoleCallFailsAndNothingIsWritten) {

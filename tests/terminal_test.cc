@@ -1,10 +1,8 @@
 // The terminal-free pieces of the POSIX platform layer: the rebuilt command
-// line, the cursor report parser and reader, the bytes that draw cells, and
-// the write loop.
+// line, the bytes that draw cells and move the cursor, and the write loop.
 #include "terminal.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -61,168 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"NoArgvAtAll", {}, "\"\"", ""}),
     [](const testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
 
-// ---------------------------------------------------------------- cursor report
-
-struct ParseResult {
-  std::optional<CursorReport> report;
-  std::size_t bytes_used = 0;  // up to and including the report's last byte
-};
-
-ParseResult FeedAll(std::string_view bytes) {
-  CursorReportParser parser;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (auto report = FeedCursorReport(parser, static_cast<unsigned char>(bytes[i]))) {
-      return {report, i + 1};
-    }
-  }
-  return {std::nullopt, bytes.size()};
-}
-
-struct ReportCase {
-  const char* name;
-  std::string bytes;
-  int row;  // 0: no report
-  int column;
-};
-
-class CursorReportParserTest : public testing::TestWithParam<ReportCase> {};
-
-TEST_P(CursorReportParserTest, FindsTheReport) {
-  const ReportCase& c = GetParam();
-  const ParseResult result = FeedAll(c.bytes);
-  if (c.row == 0) {
-    EXPECT_FALSE(result.report.has_value());
-    return;
-  }
-  ASSERT_TRUE(result.report.has_value());
-  EXPECT_EQ(result.report->row, c.row);
-  EXPECT_EQ(result.report->column, c.column);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Streams, CursorReportParserTest,
-    testing::Values(ReportCase{"Plain", "\x1b[12;40R", 12, 40},
-                    ReportCase{"LargeTerminal", "\x1b[300;1000R", 300, 1000},
-                    ReportCase{"TypedKeysBefore", "ab5\r\x1b[3;7R", 3, 7},
-                    ReportCase{"ArrowKeyBefore", "\x1b[A\x1b[5;6R", 5, 6},
-                    ReportCase{"OtherSequenceBefore", "\x1b[1;5A\x1b[2;3R", 2, 3},
-                    ReportCase{"InterruptedByNewEscape", "\x1b[5;\x1b[7;8R", 7, 8},
-                    ReportCase{"OmittedParametersMeanOne", "\x1b[;R", 1, 1},
-                    ReportCase{"ZeroMeansOne", "\x1b[0;0R", 1, 1},
-                    ReportCase{"Incomplete", "\x1b[5;6", 0, 0},
-                    ReportCase{"NoColumn", "\x1b[5R", 0, 0},
-                    ReportCase{"LetterInColumn", "\x1b[5;xR", 0, 0},
-                    ReportCase{"TwoSemicolons", "\x1b[5;6;7R", 0, 0},
-                    ReportCase{"NoBracket", "\x1b" "5;6R", 0, 0},
-                    ReportCase{"NoEscape", "[5;6R", 0, 0},
-                    ReportCase{"NumberTooLong", "\x1b[1234567;1R", 0, 0},
-                    ReportCase{"MalformedThenGood", "\x1b[5x\x1b[9;2R", 9, 2}),
-    [](const testing::TestParamInfo<ReportCase>& param_info) { return param_info.param.name; });
-
-TEST(CursorReportParser, ReportsAtItsLastByteAndLeavesWhatFollows) {
-  const ParseResult result = FeedAll("xy\x1b[4;5Rtyped");
-  ASSERT_TRUE(result.report.has_value());
-  EXPECT_EQ(result.bytes_used, 8u);
-}
-
-TEST(CursorReportParser, ReadyForASecondReportAfterTheFirst) {
-  CursorReportParser parser;
-  std::optional<CursorReport> last;
-  for (const char c : std::string("\x1b[1;2R\x1b[3;4R")) {
-    if (auto report = FeedCursorReport(parser, static_cast<unsigned char>(c))) last = report;
-  }
-  ASSERT_TRUE(last.has_value());
-  EXPECT_EQ(last->row, 3);
-  EXPECT_EQ(last->column, 4);
-}
-
-// A pipe stands in for the terminal; each end is closed by the fixture.
-class PipeTest : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(pipe(ends_), 0); }
-  void TearDown() override {
-    CloseWriteEnd();
-    close(ends_[0]);
-  }
-  int ReadEnd() const { return ends_[0]; }
-  int WriteEnd() const { return ends_[1]; }
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(write(WriteEnd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseWriteEnd() {
-    if (ends_[1] >= 0) close(ends_[1]);
-    ends_[1] = -1;
-  }
-  std::string Leftover() {
-    CloseWriteEnd();
-    std::string rest;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(ReadEnd(), buffer, sizeof buffer)) > 0) rest.append(buffer, got);
-    return rest;
-  }
-
- private:
-  int ends_[2] = {-1, -1};
-};
-
-using ReadCursorReportTest = PipeTest;
-
-TEST_F(ReadCursorReportTest, WaitsForAReportSplitAcrossWrites) {
-  std::thread terminal([this] {
-    Send("junk\x1b[1");
-    std::this_thread::sleep_for(50ms);
-    Send("7;3R");
-  });
-  const auto report = ReadCursorReport(ReadEnd(), 5s);
-  terminal.join();
-  ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(report->row, 17);
-  EXPECT_EQ(report->column, 3);
-}
-
-TEST_F(ReadCursorReportTest, LeavesTheBytesBehindTheReportUnread) {
-  Send("\x1b[2;2Rls\r");
-  ASSERT_TRUE(ReadCursorReport(ReadEnd(), 5s).has_value());
-  EXPECT_EQ(Leftover(), "ls\r");
-}
-
-TEST_F(ReadCursorReportTest, GivesUpWhenNoReportComesInTime) {
-  Send("no answer here");
-  EXPECT_FALSE(ReadCursorReport(ReadEnd(), 100ms).has_value());
-}
-
-TEST_F(ReadCursorReportTest, GivesUpAtTheEndOfInputWithoutWaitingOutTheBudget) {
-  Send("\x1b[5;");
-  CloseWriteEnd();
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(ReadCursorReport(ReadEnd(), 60s).has_value());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);  // a hang, not a speed limit
-}
-
-extern "C" void IgnoreSignal(int) {}
-
-TEST_F(ReadCursorReportTest, GoesOnAfterASignalInterruptsTheWait) {
-  struct sigaction action {};
-  struct sigaction previous {};
-  action.sa_handler = IgnoreSignal;  // no SA_RESTART: the wait ends with EINTR
-  sigemptyset(&action.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
-  const pthread_t reader = pthread_self();
-  std::thread terminal([this, reader] {
-    std::this_thread::sleep_for(50ms);
-    pthread_kill(reader, SIGUSR1);
-    std::this_thread::sleep_for(50ms);
-    Send("\x1b[6;9R");
-  });
-  const auto report = ReadCursorReport(ReadEnd(), 5s);
-  terminal.join();
-  sigaction(SIGUSR1, &previous, nullptr);
-  ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(report->row, 6);
-  EXPECT_EQ(report->column, 9);
-}
-
 // ---------------------------------------------------------------- drawing
 
 struct AttributeCase {
@@ -260,28 +96,74 @@ std::vector<CHAR_INFO> Cells(std::string_view text, WORD attribute) {
   return cells;
 }
 
-TEST(AppendCellRow, MovesToTheCellThenDrawsInTheProgramsColours) {
-  const auto cells = Cells("abc", 7);
+// Each case moves a cursor that starts at `from` and compares the bytes and
+// where the cursor is taken to be afterwards.
+struct MoveCase {
+  const char* name;
+  TerminalCursor from;
+  int x;
+  int rows_up;
+  const char* bytes;
+};
+
+class AppendMoveTest : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(AppendMoveTest, MovesRelativeToTheTerminalsCursor) {
+  const MoveCase& c = GetParam();
+  TerminalCursor cursor = c.from;
   std::string out;
-  AppendCellRow(out, 3, 4, cells.data(), 3);
-  EXPECT_EQ(out, "\x1b[5;4H\x1b[37;40mabc");
+  AppendMove(out, cursor, c.x, c.rows_up);
+  EXPECT_EQ(out, c.bytes);
+  EXPECT_EQ(cursor.x, c.x);
+  EXPECT_EQ(cursor.rows_up, c.rows_up);
+  EXPECT_TRUE(cursor.column_known);
 }
 
-TEST(AppendCellRow, SetsTheAttributeOnlyWhereItChanges) {
+INSTANTIATE_TEST_SUITE_P(
+    Moves, AppendMoveTest,
+    testing::Values(
+        // Where the program starts is column 0, even behind text on the row.
+        MoveCase{"AlreadyThere", {0, 0, true}, 0, 0, ""},
+        MoveCase{"AlreadyThereMidRow", {7, 0, true}, 7, 0, ""},
+        MoveCase{"ForwardOnly", {3, 0, true}, 10, 0, "\x1b[7C"},
+        MoveCase{"ToColumnZero", {12, 0, true}, 0, 0, "\r"},
+        MoveCase{"BackwardFromTheStart", {12, 0, true}, 4, 0, "\r\x1b[4C"},
+        // The column is unknown behind a full row or a line feed: a carriage
+        // return first, even to the column the cursor is taken to be in.
+        MoveCase{"BehindAFullRow", {79, 0, false}, 0, 0, "\r"},
+        MoveCase{"SameColumnNotKnown", {79, 0, false}, 79, 0, "\r\x1b[79C"},
+        MoveCase{"UpARow", {5, 0, true}, 5, 1, "\x1b[1A"},
+        MoveCase{"DownRowsThenBack", {5, 3, true}, 2, 0, "\x1b[3B\r\x1b[2C"}),
+    [](const testing::TestParamInfo<MoveCase>& param_info) { return param_info.param.name; });
+
+TEST(AppendCells, DrawsAtTheCursorInTheCellsColours) {
   auto cells = Cells("abcd", 7);
   cells[1].Attributes = 0x1F;
   cells[2].Attributes = 0x1F;
+  TerminalCursor cursor{2, 0, true};
   std::string out;
-  AppendCellRow(out, 0, 0, cells.data(), 4);
-  EXPECT_EQ(out, "\x1b[1;1H\x1b[37;40ma\x1b[97;44mbc\x1b[37;40md");
+  AppendCells(out, cursor, cells.data(), 4, 10);
+  EXPECT_EQ(out, "\x1b[37;40ma\x1b[97;44mbc\x1b[37;40md");
+  EXPECT_EQ(cursor.x, 6);
+  EXPECT_TRUE(cursor.column_known);
 }
 
-TEST(AppendCellRow, ControlBytesAreDrawnNeverObeyed) {
+TEST(AppendCells, AFullRowLeavesTheColumnUnknown) {
+  const auto cells = Cells("xyz", 7);
+  TerminalCursor cursor{7, 0, true};
+  std::string out;
+  AppendCells(out, cursor, cells.data(), 3, 10);
+  EXPECT_EQ(cursor.x, 9);
+  EXPECT_FALSE(cursor.column_known);
+}
+
+TEST(AppendCells, ControlBytesAreDrawnNeverObeyed) {
   const std::string text = std::string("x\r\n\t\x1b\b\a", 7) + std::string(1, '\0') + "\x7f\x9b";
   const auto cells = Cells(text, 7);
+  TerminalCursor cursor;
   std::string out;
-  AppendCellRow(out, 0, 0, cells.data(), static_cast<int>(cells.size()));
-  const std::string prefix = "\x1b[1;1H\x1b[37;40m";
+  AppendCells(out, cursor, cells.data(), static_cast<int>(cells.size()), 80);
+  const std::string prefix = "\x1b[37;40m";
   ASSERT_EQ(out.substr(0, prefix.size()), prefix);
   const std::string drawn = out.substr(prefix.size());
   EXPECT_EQ(drawn, "x\u266a\u25d9\u25cb\u2190\u25d8\u2022 \u2302\u00a2");
@@ -291,16 +173,35 @@ TEST(AppendCellRow, ControlBytesAreDrawnNeverObeyed) {
   }
 }
 
-TEST(AppendCursorMove, IsOneBasedRowThenColumn) {
+TEST(AppendLineFeed, GoesDownToTheLastRowAndFeedsInTheFillColours) {
+  TerminalCursor cursor{4, 2, true};
   std::string out;
-  AppendCursorMove(out, 0, 0);
-  AppendCursorMove(out, 254, 9999);
-  EXPECT_EQ(out, "\x1b[1;1H\x1b[10000;255H");
+  AppendLineFeed(out, cursor, 0x07);
+  EXPECT_EQ(out, "\x1b[2B\x1b[37;40m\n");
+  EXPECT_EQ(cursor.rows_up, 0);
+  EXPECT_FALSE(cursor.column_known);  // the line feed may have come with a carriage return
 }
 
 // ---------------------------------------------------------------- write loop
 
-using WriteAllTest = PipeTest;
+// A pipe stands in for the terminal; each end is closed by the fixture.
+class WriteAllTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(pipe(ends_), 0); }
+  void TearDown() override {
+    CloseWriteEnd();
+    close(ends_[0]);
+  }
+  int ReadEnd() const { return ends_[0]; }
+  int WriteEnd() const { return ends_[1]; }
+  void CloseWriteEnd() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
 
 TEST_F(WriteAllTest, WritesEverythingThroughPartialWritesOnANonBlockingPipe) {
   ASSERT_EQ(fcntl(WriteEnd(), F_SETFL, O_NONBLOCK), 0);

@@ -1,19 +1,21 @@
-// The console calls for a POSIX terminal. The terminal's screen is the
-// screen buffer: its size comes from the terminal, the cursor is asked of it
-// once and then carried here, and every call that changes the screen sends
-// its whole effect as one write of escape sequences. Handles that are no
+// The console calls for a POSIX terminal, which the program only writes to.
+// It never asks the terminal anything, never reads from it and never
+// changes its settings: keys typed ahead stay queued for the shell, and a
+// slow, silent or dumb terminal costs nothing.
+//
+// The screen buffer has the terminal's size, and the cursor starts at
+// column 0 of its last row: on the terminal, that is wherever its cursor
+// stands. Every call is carried out relative to the terminal's cursor, which
+// this layer follows through the bytes it sends. Handles that are no
 // terminal are no console: the calls fail on them and write nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -23,41 +25,32 @@
 
 namespace {
 
-// Long enough for a terminal across a slow remote link; short enough that a
-// terminal which never answers costs no more than a blink.
-constexpr std::chrono::milliseconds kCursorQueryBudget{400};
-
 // Used when the terminal does not report its size.
 constexpr int kFallbackColumns = 80;
 constexpr int kFallbackRows = 24;
 constexpr int kMaxExtent = 0x7FFF;  // positions are 16-bit
 
-constexpr DWORD kProcessedInput = 0x0001;
-constexpr DWORD kLineInput = 0x0002;
-constexpr DWORD kEchoInput = 0x0004;
-
 constexpr WORD kReportedAttribute = 7;
 
-struct CarriedCursor {
+// The modes are this layer's own record: the program reads no input, so
+// the terminal's settings are left as the user has them. A console's input
+// starts with processed, line and echo input, its output with processed
+// output and wrapping.
+constexpr DWORD kInitialInputMode = 0x0007;
+constexpr DWORD kInitialOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+
+// The console's cursor and the terminal's, for one terminal at a time.
+struct Screen {
   bool known = false;
   dev_t device = 0;
-  int x = 0;
-  int y = 0;
+  int cursor_x = 0;  // where the console's cursor is, as the calls see it
+  int cursor_rows_up = 0;
+  TerminalCursor terminal;  // where the terminal's own cursor is
 };
-CarriedCursor carried_cursor;
+Screen screen;
 
-DWORD output_mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
-
-// The settings found before the first SetConsoleMode on an input terminal,
-// and a descriptor of that terminal kept open to put them back. Written
-// before settings_saved is set, so a signal handler sees them whole.
-termios original_settings;
-int original_settings_fd = -1;
-volatile sig_atomic_t settings_saved = 0;
-
-// A terminal that left the cursor query unanswered: its late answer must not
-// reach the shell as typed input.
-volatile sig_atomic_t unanswered_query_fd = -1;
+DWORD input_mode = kInitialInputMode;
+DWORD output_mode = kInitialOutputMode;
 
 // Registered console control handlers, newest last. Changed only with the
 // console signals blocked, so the signal handler never sees a half change.
@@ -69,50 +62,25 @@ bool control_signals_installed = false;
 
 constexpr int kControlSignals[] = {SIGINT, SIGQUIT, SIGHUP};
 
-void IgnoreJobControlStops() {
-  // A background job must neither stop on a terminal operation nor hang.
-  static bool done = false;
-  if (done) return;
-  done = true;
-  signal(SIGTTOU, SIG_IGN);
-  signal(SIGTTIN, SIG_IGN);
-}
-
-// The descriptor behind a handle when it is a terminal, otherwise -1.
+// The descriptor behind a handle when it is a terminal, otherwise -1. A
+// closed descriptor is no terminal.
 int TerminalDescriptor(HANDLE handle) {
   const int fd = DescriptorFromHandle(handle);
   if (fd < 0 || isatty(fd) == 0) return -1;
-  IgnoreJobControlStops();
   return fd;
 }
 
-bool IsInputDescriptor(int fd) {
+bool IsConsoleInput(HANDLE handle) {
+  if (handle == ConsoleInputPseudoHandle()) return true;
+  const int fd = DescriptorFromHandle(handle);
   if (fd == STDIN_FILENO) return true;
   const int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) == O_RDONLY;
 }
 
-bool InForeground(int fd) {
-  const pid_t foreground = tcgetpgrp(fd);
-  return foreground >= 0 && foreground == getpgrp();
-}
-
 dev_t DeviceOf(int fd) {
   struct stat status;
   return fstat(fd, &status) == 0 ? status.st_rdev : 0;
-}
-
-// The terminal behind fd, opened for reading and writing.
-int OpenSameTerminal(int fd) {
-  const dev_t device = DeviceOf(fd);
-  const int controlling = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (controlling >= 0) {
-    if (DeviceOf(controlling) == device) return controlling;
-    close(controlling);
-  }
-  char name[256];
-  if (ttyname_r(fd, name, sizeof name) != 0) return -1;
-  return open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 struct Geometry {
@@ -129,56 +97,28 @@ Geometry TerminalGeometry(int fd) {
   return geometry;
 }
 
-// Asks the terminal where its cursor is. Without an answer the cursor is
-// taken to stand at the start of the last row: output then scrolls the
-// screen up rather than overwriting what is on it.
-void AskCursor(int fd, Geometry geometry) {
-  carried_cursor = {true, DeviceOf(fd), 0, geometry.rows - 1};
-  if (!InForeground(fd)) return;  // a background job must not read the terminal
-  const int terminal = OpenSameTerminal(fd);
-  if (terminal < 0) return;
-  termios settings;
-  if (tcgetattr(terminal, &settings) != 0) {
-    close(terminal);
-    return;
-  }
-  termios quiet = settings;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
-  std::optional<CursorReport> report;
-  if (tcsetattr(terminal, TCSANOW, &quiet) == 0 && WriteAll(terminal, "\x1b[6n")) {
-    report = ReadCursorReport(terminal, kCursorQueryBudget);
-  }
-  if (report) {
-    carried_cursor.x = std::clamp(report->column - 1, 0, geometry.columns - 1);
-    carried_cursor.y = std::clamp(report->row - 1, 0, geometry.rows - 1);
-  } else {
-    tcflush(terminal, TCIFLUSH);
-  }
-  tcsetattr(terminal, TCSANOW, &settings);
-  if (report || unanswered_query_fd >= 0) {
-    close(terminal);
-  } else {
-    unanswered_query_fd = terminal;  // flushed again at exit
-  }
-}
-
-// Size from the terminal every time; the cursor carried, kept inside it.
+// The size from the terminal every time, so that a resize is followed; the
+// cursors carried, starting afresh on a terminal not seen before. Rows are
+// counted from the bottom, so a terminal that grows or shrinks keeps the
+// cursor on the row it is on.
 Geometry ScreenOf(int fd) {
   const Geometry geometry = TerminalGeometry(fd);
-  if (!carried_cursor.known || carried_cursor.device != DeviceOf(fd)) AskCursor(fd, geometry);
-  carried_cursor.x = std::min(carried_cursor.x, geometry.columns - 1);
-  carried_cursor.y = std::min(carried_cursor.y, geometry.rows - 1);
+  const dev_t device = DeviceOf(fd);
+  if (!screen.known || screen.device != device) {
+    screen = Screen{};
+    screen.known = true;
+    screen.device = device;
+  }
+  screen.cursor_x = std::min(screen.cursor_x, geometry.columns - 1);
+  screen.cursor_rows_up = std::min(screen.cursor_rows_up, geometry.rows - 1);
+  if (screen.terminal.x >= geometry.columns) {
+    screen.terminal.x = geometry.columns - 1;
+    screen.terminal.column_known = false;
+  }
   return geometry;
 }
 
-// Ends an operation: the terminal's own attributes, and its cursor where
-// the console's cursor is.
-void AppendOperationEnd(std::string& out) {
-  AppendAttributeReset(out);
-  AppendCursorMove(out, carried_cursor.x, carried_cursor.y);
-}
+int RowsUp(Geometry geometry, int row) { return geometry.rows - 1 - row; }
 
 void BlockControlSignals(sigset_t* previous) {
   sigset_t blocked;
@@ -187,11 +127,9 @@ void BlockControlSignals(sigset_t* previous) {
   sigprocmask(SIG_BLOCK, &blocked, previous);
 }
 
-// Does what the system would do without the program's handlers: the
-// terminal is put right, then the signal ends the process when this
-// handler returns and unblocks it.
+// Does what the system would do without the program's handlers: the signal
+// ends the process when this handler returns and unblocks it.
 void TakeDefaultAction(int signal_number) {
-  RestoreTerminalSettings();
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
@@ -212,8 +150,6 @@ extern "C" void OnControlSignal(int signal_number) {
   errno = saved_errno;
 }
 
-extern "C" void OnTerminate(int signal_number) { TakeDefaultAction(signal_number); }
-
 void InstallSignalHandler(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -223,25 +159,12 @@ void InstallSignalHandler(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
-void SaveOriginalSettings(int fd, const termios& settings) {
-  if (settings_saved != 0) return;
-  const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (kept < 0) return;
-  original_settings = settings;
-  original_settings_fd = kept;
-  settings_saved = 1;
-  // SIGTERM still ends the program, but no longer with echo left off.
-  struct sigaction current {};
-  if (sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-    InstallSignalHandler(SIGTERM, OnTerminate);
-  }
-}
-
 }  // namespace
 
-void RestoreTerminalSettings() {
-  if (settings_saved != 0) tcsetattr(original_settings_fd, TCSANOW, &original_settings);
-  if (unanswered_query_fd >= 0) tcflush(unanswered_query_fd, TCIFLUSH);
+void ForgetConsoleState() {
+  screen = Screen{};
+  input_mode = kInitialInputMode;
+  output_mode = kInitialOutputMode;
 }
 
 HANDLE GetStdHandle(DWORD which) {
@@ -257,52 +180,26 @@ HANDLE GetStdHandle(DWORD which) {
   }
 }
 
+// Nothing is opened: the console input is only ever given a mode, and an
+// opened terminal could take the place of a closed standard descriptor.
 HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
   if (name == nullptr || strcasecmp(name, "CONIN$") != 0) return INVALID_HANDLE_VALUE;
-  const int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  return fd < 0 ? INVALID_HANDLE_VALUE : HandleFromDescriptor(fd);
+  return ConsoleInputPseudoHandle();
 }
 
 BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
-  const int fd = TerminalDescriptor(console);
-  if (fd < 0 || mode == nullptr) return FALSE;
-  if (!IsInputDescriptor(fd)) {
-    *mode = output_mode;
-    return TRUE;
-  }
-  termios settings;
-  if (tcgetattr(fd, &settings) != 0) return FALSE;
-  *mode = ((settings.c_lflag & ISIG) != 0 ? kProcessedInput : 0) |
-          ((settings.c_lflag & ICANON) != 0 ? kLineInput : 0) |
-          ((settings.c_lflag & ECHO) != 0 ? kEchoInput : 0);
+  if (mode == nullptr) return FALSE;
+  if (console != ConsoleInputPseudoHandle() && TerminalDescriptor(console) < 0) return FALSE;
+  *mode = IsConsoleInput(console) ? input_mode : output_mode;
   return TRUE;
 }
 
-// Output modes change nothing here: every call draws cells, never a stream.
-// Input modes become terminal settings, which are put back at exit: a shell
-// left without echo is broken for every later command.
+// Kept, never applied: every call draws cells rather than a stream, and the
+// terminal's input settings stay the user's.
 BOOL SetConsoleMode(HANDLE console, DWORD mode) {
-  const int fd = TerminalDescriptor(console);
-  if (fd < 0) return FALSE;
-  if (!IsInputDescriptor(fd)) {
-    output_mode = mode;
-    return TRUE;
-  }
-  if (!InForeground(fd)) return FALSE;  // the terminal belongs to another job
-  termios settings;
-  if (tcgetattr(fd, &settings) != 0) return FALSE;
-  SaveOriginalSettings(fd, settings);
-  const auto set = [&settings](tcflag_t flag, bool on) {
-    settings.c_lflag = on ? (settings.c_lflag | flag) : (settings.c_lflag & ~flag);
-  };
-  set(ISIG, (mode & kProcessedInput) != 0);
-  set(ICANON, (mode & kLineInput) != 0);
-  set(ECHO, (mode & kEchoInput) != 0);
-  if ((mode & kLineInput) == 0) {
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-  }
-  return tcsetattr(fd, TCSANOW, &settings) == 0 ? TRUE : FALSE;
+  if (console != ConsoleInputPseudoHandle() && TerminalDescriptor(console) < 0) return FALSE;
+  (IsConsoleInput(console) ? input_mode : output_mode) = mode;
+  return TRUE;
 }
 
 // SIGINT is Ctrl+C, SIGQUIT the terminal's break key, SIGHUP the window
@@ -347,14 +244,16 @@ BOOL GetConsoleScreenBufferInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info
   const auto columns = static_cast<SHORT>(geometry.columns);
   const auto rows = static_cast<SHORT>(geometry.rows);
   info->dwSize = {columns, rows};
-  info->dwCursorPosition = {static_cast<SHORT>(carried_cursor.x),
-                            static_cast<SHORT>(carried_cursor.y)};
+  info->dwCursorPosition = {static_cast<SHORT>(screen.cursor_x),
+                            static_cast<SHORT>(RowsUp(geometry, screen.cursor_rows_up))};
   info->wAttributes = kReportedAttribute;
   info->srWindow = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
   info->dwMaximumWindowSize = {columns, rows};
   return TRUE;
 }
 
+// The cells go where the region says, reached from the terminal's cursor;
+// the console's cursor does not move.
 BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_size,
                          COORD buffer_origin, SMALL_RECT* write_region) {
   const int fd = TerminalDescriptor(console);
@@ -382,16 +281,17 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
     const std::ptrdiff_t row_start =
         static_cast<std::ptrdiff_t>(buffer_origin.Y + row - asked.Top) * buffer_size.X;
     const CHAR_INFO* cells = buffer + row_start + buffer_origin.X + (left - asked.Left);
-    AppendCellRow(out, left, row, cells, right - left + 1);
+    AppendMove(out, screen.terminal, left, RowsUp(geometry, row));
+    AppendCells(out, screen.terminal, cells, right - left + 1, geometry.columns);
   }
-  AppendOperationEnd(out);
+  AppendAttributeReset(out);
   *write_region = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
                    static_cast<SHORT>(bottom)};
   return WriteAll(fd, out) ? TRUE : FALSE;
 }
 
 // Only the scroll of the whole screen up by one row is offered: a line feed
-// on the bottom row moves the top row into the terminal's scrollback, where
+// on the last row moves the top row into the terminal's scrollback, where
 // scrolling with CSI S would lose it in several terminals. The terminal
 // fills the new row with the background colour in force, the fill's own.
 BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectangle,
@@ -411,23 +311,22 @@ BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectang
   const bool blank_fill = fill->Char.AsciiChar == ' ' || fill->Char.AsciiChar == '\0';
   if (!whole_screen_up_one_row || !clip_is_whole_screen || !blank_fill) return FALSE;
   std::string out;
-  AppendCursorMove(out, 0, geometry.rows - 1);
-  AppendAttribute(out, static_cast<WORD>(fill->Attributes & 0xFF));
-  out += '\n';
-  AppendOperationEnd(out);
+  AppendLineFeed(out, screen.terminal, static_cast<WORD>(fill->Attributes & 0xFF));
+  AppendAttributeReset(out);
   return WriteAll(fd, out) ? TRUE : FALSE;
 }
 
 BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
   const int fd = TerminalDescriptor(console);
   if (fd < 0) return FALSE;
-  const Geometry geometry = TerminalGeometry(fd);
+  const Geometry geometry = ScreenOf(fd);
   if (position.X < 0 || position.Y < 0 || position.X >= geometry.columns ||
       position.Y >= geometry.rows) {
     return FALSE;
   }
-  carried_cursor = {true, DeviceOf(fd), position.X, position.Y};
+  screen.cursor_x = position.X;
+  screen.cursor_rows_up = RowsUp(geometry, position.Y);
   std::string out;
-  AppendCursorMove(out, position.X, position.Y);
-  return WriteAll(fd, out) ? TRUE : FALSE;
+  AppendMove(out, screen.terminal, screen.cursor_x, screen.cursor_rows_up);
+  return out.empty() || WriteAll(fd, out) ? TRUE : FALSE;
 }

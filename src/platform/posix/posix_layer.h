@@ -11,15 +11,22 @@
 // Handed over by main() before anything else; GetCommandLineA is built from it.
 void RememberProcessArguments(int argc, const char* const* argv);
 
-// Puts back the terminal settings that the layer changed and drops a late
-// cursor report from the input. Async-signal-safe; repeating it is harmless.
-void RestoreTerminalSettings();
+// Back to the console state of a new process: the cursors on a terminal not
+// seen before, the modes as a console starts with them.
+void ForgetConsoleState();
 
 // A handle is a file descriptor moved clear of NULL and INVALID_HANDLE_VALUE.
 inline constexpr std::uintptr_t kDescriptorHandleBase = 0x1000;
 
 inline HANDLE HandleFromDescriptor(int fd) {
   return reinterpret_cast<HANDLE>(kDescriptorHandleBase + static_cast<std::uintptr_t>(fd));
+}
+
+// What CreateFileA gives for the console input: no descriptor, since nothing
+// reads from it; below the descriptor handles, and neither NULL nor
+// INVALID_HANDLE_VALUE.
+inline HANDLE ConsoleInputPseudoHandle() {
+  return reinterpret_cast<HANDLE>(kDescriptorHandleBase - 4);
 }
 
 // -1 for anything that is not such a handle.

@@ -73,13 +73,13 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+  if (handle == ConsoleInputPseudoHandle()) return TRUE;
   const int fd = DescriptorFromHandle(handle);
   if (fd < 0) return FALSE;
   return close(fd) == 0 ? TRUE : FALSE;
 }
 
 void ExitProcess(UINT exit_code) {
-  RestoreTerminalSettings();
   // A POSIX status carries the low 8 bits; _exit takes them from the int.
   _exit(static_cast<int>(exit_code & 0xFFu));
 }

@@ -43,7 +43,12 @@ int TerminalColour(int console_colour) {
   return ((console_colour & 1) << 2) | (console_colour & 2) | ((console_colour & 4) >> 2);
 }
 
-constexpr int kMaxReportDigits = 5;
+// CSI count letter: a relative move by count cells (CUU A, CUD B, CUF C).
+void AppendRelativeMove(std::string& out, int count, char letter) {
+  out += "\x1b[";
+  AppendNumber(out, count);
+  out += letter;
+}
 
 }  // namespace
 
@@ -68,75 +73,45 @@ std::string BuildCommandLine(int argc, const char* const* argv) {
   return line;
 }
 
-std::optional<CursorReport> FeedCursorReport(CursorReportParser& parser, unsigned char byte) {
-  using State = CursorReportParser::State;
-  if (byte == 0x1B) {
-    parser = CursorReportParser{};
-    parser.state = State::kAfterEscape;
-    return std::nullopt;
-  }
-  const bool is_digit = byte >= '0' && byte <= '9';
-  switch (parser.state) {
-    case State::kIdle:
-      break;
-    case State::kAfterEscape:
-      parser.state = byte == '[' ? State::kRow : State::kIdle;
-      break;
-    case State::kRow:
-    case State::kColumn: {
-      int& number = parser.state == State::kRow ? parser.row : parser.column;
-      if (is_digit && parser.digits < kMaxReportDigits) {
-        number = number * 10 + (byte - '0');
-        ++parser.digits;
-      } else if (byte == ';' && parser.state == State::kRow) {
-        parser.state = State::kColumn;
-        parser.digits = 0;
-      } else if (byte == 'R' && parser.state == State::kColumn) {
-        // An omitted or zero parameter means 1, as in every control sequence.
-        const CursorReport report{parser.row == 0 ? 1 : parser.row,
-                                  parser.column == 0 ? 1 : parser.column};
-        parser = CursorReportParser{};
-        return report;
-      } else {
-        parser = CursorReportParser{};
-      }
-      break;
-    }
-  }
-  return std::nullopt;
+void AppendRowMove(std::string& out, TerminalCursor& cursor, int rows_up) {
+  if (rows_up > cursor.rows_up) AppendRelativeMove(out, rows_up - cursor.rows_up, 'A');
+  if (rows_up < cursor.rows_up) AppendRelativeMove(out, cursor.rows_up - rows_up, 'B');
+  cursor.rows_up = rows_up;
 }
 
-std::optional<CursorReport> ReadCursorReport(int fd, std::chrono::milliseconds budget) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + budget;
-  CursorReportParser parser;
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    pollfd waiting{fd, POLLIN, 0};
-    const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (ready == 0) return std::nullopt;
-    if ((waiting.revents & POLLIN) == 0) return std::nullopt;  // hung up or invalid
-    unsigned char byte;
-    const ssize_t got = read(fd, &byte, 1);
-    if (got == 1) {
-      if (auto report = FeedCursorReport(parser, byte)) return report;
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      return std::nullopt;
-    }
+void AppendMove(std::string& out, TerminalCursor& cursor, int x, int rows_up) {
+  AppendRowMove(out, cursor, rows_up);
+  if (cursor.column_known && x == cursor.x) return;
+  if (!cursor.column_known || x < cursor.x || x == 0) {
+    out += '\r';
+    cursor.x = 0;
+    cursor.column_known = true;
+  }
+  if (x > cursor.x) AppendRelativeMove(out, x - cursor.x, 'C');
+  cursor.x = x;
+}
+
+void AppendCells(std::string& out, TerminalCursor& cursor, const CHAR_INFO* cells, int count,
+                 int columns) {
+  if (count <= 0) return;
+  for (int i = 0; i < count; ++i) {
+    const WORD colours = cells[i].Attributes & 0xFF;
+    if (i == 0 || colours != (cells[i - 1].Attributes & 0xFF)) AppendAttribute(out, colours);
+    out += kCp437Glyphs[static_cast<unsigned char>(cells[i].Char.AsciiChar)];
+  }
+  cursor.x += count;
+  if (cursor.x >= columns) {
+    // The terminal holds its cursor on the last column until the next glyph.
+    cursor.x = columns - 1;
+    cursor.column_known = false;
   }
 }
 
-void AppendCursorMove(std::string& out, int column, int row) {
-  out += "\x1b[";
-  AppendNumber(out, row + 1);
-  out += ';';
-  AppendNumber(out, column + 1);
-  out += 'H';
+void AppendLineFeed(std::string& out, TerminalCursor& cursor, WORD fill_attribute) {
+  AppendRowMove(out, cursor, 0);
+  AppendAttribute(out, fill_attribute);
+  out += '\n';
+  cursor.column_known = false;
 }
 
 void AppendAttribute(std::string& out, WORD attribute) {
@@ -150,15 +125,6 @@ void AppendAttribute(std::string& out, WORD attribute) {
 }
 
 void AppendAttributeReset(std::string& out) { out += "\x1b[0m"; }
-
-void AppendCellRow(std::string& out, int column, int row, const CHAR_INFO* cells, int count) {
-  AppendCursorMove(out, column, row);
-  for (int i = 0; i < count; ++i) {
-    const WORD colours = cells[i].Attributes & 0xFF;
-    if (i == 0 || colours != (cells[i - 1].Attributes & 0xFF)) AppendAttribute(out, colours);
-    out += kCp437Glyphs[static_cast<unsigned char>(cells[i].Char.AsciiChar)];
-  }
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,11 +1,9 @@
 // The pieces of the POSIX platform layer that need no terminal: the rebuilt
-// command line, the cursor position report, the bytes that draw cells, and
-// the loop that gets them written.
+// command line, the bytes that draw cells and move the cursor relative to
+// where the terminal has it, and the loop that gets them written.
 #ifndef VORKA_PLATFORM_POSIX_TERMINAL_H_
 #define VORKA_PLATFORM_POSIX_TERMINAL_H_
 
-#include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,40 +16,45 @@
 // double quotes of its own, so that the command tail always starts behind it.
 std::string BuildCommandLine(int argc, const char* const* argv);
 
-// A terminal's answer to ESC [ 6 n, 1-based as the terminal sends it.
-struct CursorReport {
-  int row;
-  int column;
+// Where the terminal's own cursor stands, as far as the bytes sent so far
+// tell. The terminal is never asked: the program starts on the row of the
+// terminal's cursor, which is taken as column 0 of the last row of the
+// screen, and every move from there is relative. Rows count upwards from
+// that last row.
+struct TerminalCursor {
+  int x = 0;
+  int rows_up = 0;
+  // False once the column may differ from x: after a glyph in the last
+  // column (the terminal defers its wrap, and terminals differ on what a
+  // later move does with that) and after a line feed (the terminal's output
+  // settings may turn it into a carriage return and a line feed). The next
+  // move along the row then starts with a carriage return.
+  bool column_known = true;
 };
 
-// Finds `ESC [ row ; column R` in a stream of bytes fed one at a time;
-// anything else before it (typed keys, other sequences) is passed over.
-struct CursorReportParser {
-  enum class State { kIdle, kAfterEscape, kRow, kColumn };
-  State state = State::kIdle;
-  int row = 0;
-  int column = 0;
-  int digits = 0;
-};
-
-// The report once its last byte has been fed; nothing before that.
-std::optional<CursorReport> FeedCursorReport(CursorReportParser& parser, unsigned char byte);
-
-// Reads fd one byte at a time (so nothing behind the report is consumed)
-// until a report has arrived, the budget is spent, or fd ends or fails.
-std::optional<CursorReport> ReadCursorReport(int fd, std::chrono::milliseconds budget);
-
-// 0-based column and row.
-void AppendCursorMove(std::string& out, int column, int row);
+// Moves the terminal's cursor to column x, rows_up rows above the last row:
+// up or down by the difference of rows, then a carriage return if the
+// column is to be 0 or is not known, and forward to x. Nothing when it is
+// already there.
+void AppendMove(std::string& out, TerminalCursor& cursor, int x, int rows_up);
+// Up or down to the row, keeping the column.
+void AppendRowMove(std::string& out, TerminalCursor& cursor, int rows_up);
+// Draws count cells at the cursor, which goes on behind them; the caller
+// keeps them within a row of `columns`. Each cell's byte becomes its code
+// page 437 glyph, and the attribute is set wherever it changes.
+void AppendCells(std::string& out, TerminalCursor& cursor, const CHAR_INFO* cells, int count,
+                 int columns);
+// A line feed in the fill's colours, from the last row: the terminal moves
+// the screen up one row, the top row going to its scrollback, and brings in
+// a blank row in the current background colour. Above the last row of the
+// terminal it only moves down a row; either way the cursor stays on the row
+// that this layer calls the last.
+void AppendLineFeed(std::string& out, TerminalCursor& cursor, WORD fill_attribute);
 // Select graphic rendition for a console attribute: the low four bits are
 // the foreground colour, the next four the background colour.
 void AppendAttribute(std::string& out, WORD attribute);
 // Back to the terminal's own attributes.
 void AppendAttributeReset(std::string& out);
-// Draws count cells from (column, row) on: the cursor is moved there, each
-// cell's byte becomes its code page 437 glyph, and the attribute is set
-// wherever it changes.
-void AppendCellRow(std::string& out, int column, int row, const CHAR_INFO* cells, int count);
 
 // Writes all bytes, going on after partial writes, EINTR and EAGAIN.
 // False when the descriptor fails for good.
