@@ -7,12 +7,16 @@ Two groups of cases, each a table driven by one function:
 
 - tmux: the program runs in a tmux pane of a chosen size, after the shell has
   put the cursor somewhere (blank lines, text on the row, colours). The
-  pane's screen and scrollback, its cursor, the exit status, redirected
-  files and the terminal settings (stty -g) are compared with what a small
-  model of the console line output predicts.
-- pty: the program runs on a pseudo-terminal driven from here, which can
-  stay silent when asked for the cursor position, answer with typed keys
-  around the answer, and send signals while the program is waiting for it.
+  pane's screen and scrollback with colours, its cursor, the exit status,
+  redirected files and the terminal settings (stty -g) are compared with
+  what a small model of the console line output predicts from the cursor
+  where the shell left it.
+- pty: the program runs on a pseudo-terminal driven from here, which never
+  answers anything: keys typed before and during the run must still wait
+  for the shell afterwards, the output may hold nothing but glyphs, line
+  ends, relative moves and colours, the terminal settings must not change
+  (also with two copies at once), and a background job under `stty tostop`
+  must be stopped by SIGTTOU like any other writer.
 
 Every tmux server runs on its own socket, in the case's own temporary
 directory, and is killed on every path.
@@ -220,8 +224,22 @@ TMUX_CASES = [
     Case("stdout and stderr redirected: nothing anywhere", ["/h", "ff"], [], 255,
          before="\n", redirect=">out.txt 2>err.txt"),
     Case("stdin from /dev/null", ["-5"], REPORT_MINUS_5, 251, redirect="</dev/null"),
-    Case("background job: never stops, draws from the last row", ["7"], REPORT_7, 7,
-         size=(40, 12), before="\n", setup="stty tostop", background=True),
+    Case("background job: draws at the cursor like any other", ["7"], REPORT_7, 7,
+         size=(40, 12), before="\n", background=True),
+    Case("stdout closed: shown through stderr", ["/h", "ff"], REPORT_FF, 255,
+         before="\n", redirect=">&-"),
+    Case("TERM=dumb changes nothing", ["-5"], REPORT_MINUS_5, 251, before="\n" * 2,
+         setup="export TERM=dumb"),
+    Case("narrow, from the top row", ["-5"], REPORT_MINUS_5, 251, size=(16, 20)),
+    Case("narrow, from the middle", ["-5"], REPORT_MINUS_5, 251, size=(16, 20),
+         before="\n" * 9),
+    Case("narrow, from the last row", ["-5"], REPORT_MINUS_5, 251, size=(16, 20),
+         before="\n" * 19),
+    Case("one row", ["/h", "ff"], REPORT_FF, 255, size=(30, 1)),
+    Case("300 columns from the last row", ["/?"], banner() + HELP, 0, size=(300, 6),
+         before="\n" * 5),
+    Case("colours from the last row: scrolled-in rows grey on black", ["/h", "ff"], REPORT_FF,
+         255, size=(24, 5), before="x\n" * 4, after="ok", shell_colours="30;47"),
 ]
 
 
@@ -280,9 +298,6 @@ def check_tmux_case(case, work, screen_text, screen_colours, cursor):
     width, height = case.size
     model = Screen(width, height)
     model.shell_output(case.before)
-    if case.background:
-        # A background job may not ask the terminal where its cursor is.
-        model.x, model.y = 0, height - 1
     for line in case.lines:
         model.print_line(line)
     model.shell_output(case.after, AFTER)
@@ -306,8 +321,7 @@ def check_tmux_case(case, work, screen_text, screen_colours, cursor):
         after = f.read()
     if before != after:
         failures.append("terminal settings changed: %s -> %s" % (before.strip(), after.strip()))
-    if case.shell_colours:
-        failures += check_colours(case, model, screen_colours)
+    failures += check_colours(case, model, screen_colours)
     return failures
 
 
@@ -317,7 +331,8 @@ def check_colours(case, model, screen_colours):
     terminal's own: the program leaves no colours of its own behind."""
     wanted = {
         PROGRAM: (37, 40),
-        SHELL: tuple(int(c) for c in case.shell_colours.split(";")),
+        SHELL: (tuple(int(c) for c in case.shell_colours.split(";")) if case.shell_colours
+                else (39, 49)),
         AFTER: (39, 49),
     }
     failures = []
@@ -334,79 +349,121 @@ def check_colours(case, model, screen_colours):
 # ------------------------------------------------------------------ pty cases
 
 PTY_ROWS, PTY_COLUMNS = 24, 80
-QUERY = b"\x1b[6n"
+# All that the program may send besides glyphs, carriage returns and line
+# feeds: relative cursor moves and colours. A query, an absolute move or a
+# mode change is none of these.
+ALLOWED_SEQUENCE = re.compile(rb"\x1b\[[0-9;]*[ABCm]")
+
+
+def open_pty():
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", PTY_ROWS, PTY_COLUMNS, 0, 0))
+    return master, slave
+
+
+def spawn_on_pty(vorka, args, slave, env=None):
+    """The program with the pseudo-terminal as its controlling terminal and
+    its three standard descriptors, in a session of its own."""
+    return subprocess.Popen(
+        [vorka] + args, stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+        env=env, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+
+
+def read_until_exit(master, processes, on_output=None):
+    """What the terminal was sent until every process has ended; None when
+    they did not end in time."""
+    output = b""
+    deadline = time.monotonic() + DEADLINE_SECONDS
+    while any(p.poll() is None for p in processes):
+        if time.monotonic() > deadline:
+            for p in processes:
+                if p.poll() is None:
+                    p.kill()
+                    p.wait()
+            return None
+        if select.select([master], [], [], 0.02)[0]:
+            output += os.read(master, 65536)
+            if on_output:
+                on_output()
+                on_output = None
+    return output + read_available(master)
+
+
+def read_available(fd):
+    data = b""
+    while select.select([fd], [], [], 0.05)[0]:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def check_sent(output, echoed=b""):
+    """Glyphs, carriage returns, line feeds and the allowed sequences only."""
+    failures = []
+    position = 0
+    while True:
+        escape = output.find(b"\x1b", position)
+        if escape < 0:
+            break
+        match = ALLOWED_SEQUENCE.match(output, escape)
+        if not match:
+            failures.append("sent %r" % output[escape:escape + 12])
+            break
+        position = match.end()
+    controls = set(re.findall(rb"[\x00-\x08\x0b-\x0c\x0e-\x1a\x1c-\x1f\x7f]",
+                              output.replace(echoed, b"")))
+    if controls:
+        failures.append("sent control bytes %r" % sorted(controls))
+    return failures
+
+
+def check_report_drawn(output, lines):
+    text = output.decode("utf-8", "replace")
+    return ["line not drawn: %r" % line for line in lines if line not in text]
 
 
 class PtyCase:
-    def __init__(self, name, answer, signals, returncode, first_move, leftover):
-        self.name, self.answer, self.signals = name, answer, signals
-        self.returncode, self.first_move, self.leftover = returncode, first_move, leftover
+    def __init__(self, name, env=None, typed_before=b"", typed_during=b""):
+        self.name, self.env = name, env
+        self.typed_before, self.typed_during = typed_before, typed_during
 
 
 PTY_CASES = [
-    PtyCase("no answer: fallback to the last row; Ctrl+C, break and hang-up do not end it",
-            answer=None, signals=[signal.SIGINT, signal.SIGQUIT, signal.SIGHUP], returncode=7,
-            first_move=b"\x1b[%d;1H" % PTY_ROWS, leftover=b""),
-    PtyCase("answer after typed keys: keys typed behind the answer stay typed",
-            answer=b"xyz\x1b[3;5Rls", signals=[], returncode=7, first_move=b"\x1b[3;5H",
-            leftover=b"ls"),
-    PtyCase("SIGTERM still ends it, with the terminal settings put back",
-            answer=None, signals=[signal.SIGTERM], returncode=-signal.SIGTERM, first_move=None,
-            leftover=b""),
+    PtyCase("keys typed before and during a run stay queued for the shell",
+            typed_before=b"ls -l", typed_during=b" /tmp"),
+    PtyCase("a dumb terminal that never answers: the run ends by itself, nothing asked",
+            env=dict(os.environ, TERM="dumb")),
+    PtyCase("no TERM at all", env={k: v for k, v in os.environ.items() if k != "TERM"}),
 ]
 
 
 def run_pty_case(vorka, case):
-    master, slave = os.openpty()
+    master, slave = open_pty()
     try:
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", PTY_ROWS, PTY_COLUMNS, 0, 0))
         settings_before = termios.tcgetattr(slave)
-        process = subprocess.Popen(
-            [vorka, "7"], stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        output, asked = b"", False
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while process.poll() is None and time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], 0.05)
-            if ready:
-                output += os.read(master, 65536)
-            if not asked and QUERY in output:
-                asked = True
-                for number in case.signals:
-                    process.send_signal(number)
-                if case.answer is not None:
-                    os.write(master, case.answer)
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        os.write(master, case.typed_before)
+        process = spawn_on_pty(vorka, ["7"], slave, case.env)
+        output = read_until_exit(
+            master, [process],
+            on_output=lambda: os.write(master, case.typed_during) if case.typed_during else None)
+        if output is None:
             return ["no end within %d s" % DEADLINE_SECONDS]
-        while select.select([master], [], [], 0.05)[0]:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            output += chunk
         failures = []
-        if not asked:
-            failures.append("the cursor position was never asked")
-        if process.returncode != case.returncode:
-            failures.append("return code: expected %d, got %d"
-                            % (case.returncode, process.returncode))
-        if case.first_move is not None:
-            moves = re.findall(rb"\x1b\[\d+;\d+H", output)
-            if not moves or moves[0] != case.first_move:
-                failures.append("first cursor move: expected %r, got %r"
-                                % (case.first_move, moves[:1]))
-            for line in REPORT_7:
-                if line.encode() not in output:
-                    failures.append("line not drawn: %r" % line)
+        if process.returncode != 7:
+            failures.append("return code: expected 7, got %d" % process.returncode)
+        failures += check_sent(output, echoed=case.typed_before + case.typed_during)
+        failures += check_report_drawn(output, REPORT_7)
         if termios.tcgetattr(slave) != settings_before:
-            failures.append("terminal settings not put back")
-        leftover = typed_input_left(slave)
-        if leftover != case.leftover:
-            failures.append("typed input left: expected %r, got %r" % (case.leftover, leftover))
+            failures.append("terminal settings changed")
+        typed = case.typed_before + case.typed_during
+        left = typed_input_left(slave)
+        if left != typed:
+            failures.append("typed input left: expected %r, got %r" % (typed, left))
         return failures
     finally:
         os.close(master)
@@ -414,18 +471,118 @@ def run_pty_case(vorka, case):
 
 
 def typed_input_left(slave):
+    """Whatever waits to be read from the terminal, typed lines or not."""
     settings = termios.tcgetattr(slave)
     settings[3] &= ~termios.ICANON
     settings[6][termios.VMIN] = 0
     settings[6][termios.VTIME] = 0
     termios.tcsetattr(slave, termios.TCSANOW, settings)
-    left = b""
-    while select.select([slave], [], [], 0.1)[0]:
-        chunk = os.read(slave, 4096)
-        if not chunk:
-            break
-        left += chunk
-    return left
+    return read_available(slave)
+
+
+def run_copies_at_once(vorka, runs=20):
+    """Two copies drawing on one terminal at the same time, again and again:
+    the terminal's settings stay exactly as they were."""
+    master, slave = open_pty()
+    try:
+        settings_before = termios.tcgetattr(slave)
+        failures = []
+        for _ in range(runs):
+            pair = [spawn_on_pty(vorka, ["5"], slave), spawn_on_pty(vorka, ["6"], slave)]
+            output = read_until_exit(master, pair)
+            if output is None:
+                return ["no end within %d s" % DEADLINE_SECONDS]
+            codes = sorted(p.returncode for p in pair)
+            if codes != [5, 6]:
+                failures.append("return codes %r" % codes)
+            failures += check_sent(output)
+            if termios.tcgetattr(slave) != settings_before:
+                failures.append("terminal settings changed")
+            if failures:
+                break
+        return failures
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+def background_session(vorka, slave, report):
+    """In a forked child: a session on the terminal with `stty tostop`, the
+    program started as a background job. Writes what happened to `report`."""
+    signal.alarm(DEADLINE_SECONDS)
+    os.setsid()
+    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+    settings = termios.tcgetattr(slave)
+    settings[3] |= termios.TOSTOP
+    termios.tcsetattr(slave, termios.TCSANOW, settings)
+    # This session's own tcsetpgrp calls, made from the background later.
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    child = os.fork()
+    if child == 0:
+        os.setpgid(0, 0)
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        os.execv(vorka, [vorka, "7"])
+    os.setpgid(child, child)
+    _, status = os.waitpid(child, os.WUNTRACED)
+    stopped_by = os.WSTOPSIG(status) if os.WIFSTOPPED(status) else None
+    ended = os.waitstatus_to_exitcode(status) if not os.WIFSTOPPED(status) else None
+    if stopped_by is not None:
+        # Ctrl+C, break and hang-up while stopped, then `fg`.
+        for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGHUP):
+            os.kill(child, number)
+        os.tcsetpgrp(slave, child)
+        os.kill(child, signal.SIGCONT)
+        _, status = os.waitpid(child, 0)
+        ended = os.waitstatus_to_exitcode(status)
+        os.tcsetpgrp(slave, os.getpgrp())
+    os.write(report, ("%s %s" % (stopped_by, ended)).encode())
+
+
+def run_background_under_tostop(vorka):
+    master, slave = open_pty()
+    report_read, report_write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(master)
+            os.close(report_read)
+            background_session(vorka, slave, report_write)
+        finally:
+            os._exit(0)
+    os.close(report_write)
+    try:
+        output, result = b"", b""
+        deadline = time.monotonic() + DEADLINE_SECONDS + 1
+        while time.monotonic() < deadline:
+            ready = select.select([master, report_read], [], [], 0.05)[0]
+            if master in ready:
+                try:
+                    output += os.read(master, 65536)
+                except OSError:
+                    pass
+            if report_read in ready:
+                chunk = os.read(report_read, 100)
+                if not chunk:
+                    break
+                result += chunk
+        os.waitpid(pid, 0)
+        output += read_available(master)
+        stopped_by, ended = (result.decode().split() + ["?", "?"])[:2]
+        failures = []
+        if stopped_by != str(int(signal.SIGTTOU)):
+            failures.append("not stopped by SIGTTOU before writing (stopped by %s, ended %s)"
+                            % (stopped_by, ended))
+        if ended != "7":
+            failures.append("after fg: expected exit status 7, got %s" % ended)
+        failures += check_sent(output)
+        failures += check_report_drawn(output, REPORT_7)
+        return failures
+    finally:
+        os.close(master)
+        os.close(slave)
+        os.close(report_read)
 
 
 # ------------------------------------------------------------------ driver
@@ -448,7 +605,12 @@ def main():
         failed += report_case("tmux %dx%d: %s" % (case.size + (case.name,)), failures)
     for case in PTY_CASES:
         failed += report_case("pty: " + case.name, run_pty_case(vorka, case))
-    total = len(TMUX_CASES) + len(PTY_CASES)
+    failed += report_case("pty: two copies at once, 20 times: settings untouched",
+                          run_copies_at_once(vorka))
+    failed += report_case("pty: background job under tostop: stopped by SIGTTOU, kept through "
+                          "Ctrl+C, break and hang-up, drawn after fg",
+                          run_background_under_tostop(vorka))
+    total = len(TMUX_CASES) + len(PTY_CASES) + 2
     print("%d of %d cases passed" % (total - failed, total))
     return 1 if failed else 0
 
