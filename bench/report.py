@@ -20,6 +20,8 @@ TARGET_PARSE_RATIO = 5.0
 TARGET_PROCESS_RATIO = 1.1
 TARGET_RSS_KIB = 2048
 TARGET_SWITCHES_MS = 50.0
+TARGET_TERMINAL_RATIO = 1.10
+SLOW_TERMINAL_ROUND_TRIP_MS = 300
 
 
 def path(name):
@@ -210,11 +212,26 @@ def process_section(out):
     for line in open(path("terminal.txt")):
         program, start, end = line.split()
         spans[program].append(float(end) - float(start))
-    out.append("A report drawn in a tmux terminal (80x24), from start to exit, including the "
-               "cursor query and its answer (%d runs, started from bash): median %.2f ms; the "
-               "trivial program in the same terminal %.2f ms.\n" % (
-                   len(spans["vorka"]), median_ms(spans["vorka"]), median_ms(spans["trivial"])))
-    return ratio_ok, rss_ok
+    terminal_ratio = median_ms(spans["vorka"]) / median_ms(spans["trivial"])
+    terminal_ok = terminal_ratio <= TARGET_TERMINAL_RATIO
+    out.append("A report drawn in a tmux terminal (80x24), from start to exit (%d runs, started "
+               "from bash, the two programs taking turns): median %.2f ms; the trivial program in "
+               "the same terminal %.2f ms. Ratio %.3f (target at most %.2f): %s.\n" % (
+                   len(spans["vorka"]), median_ms(spans["vorka"]), median_ms(spans["trivial"]),
+                   terminal_ratio, TARGET_TERMINAL_RATIO, verdict(terminal_ok)))
+
+    slow = {"vorka": [], "trivial": []}
+    for line in open(path("slow-terminal.txt")):
+        program, seconds = line.split()
+        slow[program].append(float(seconds))
+    extra_ms = median_ms(slow["vorka"]) - median_ms(slow["trivial"])
+    slow_ok = extra_ms < SLOW_TERMINAL_ROUND_TRIP_MS / 2
+    out.append("On a pseudo-terminal that answers any query after a round trip of %d ms "
+               "(bench/slow_terminal.py, %d runs each, started from Python): vorka median %.2f ms, "
+               "the trivial program %.2f ms; vorka costs %.2f ms more, so no round trip: %s.\n" % (
+                   SLOW_TERMINAL_ROUND_TRIP_MS, len(slow["vorka"]), median_ms(slow["vorka"]),
+                   median_ms(slow["trivial"]), extra_ms, verdict(slow_ok)))
+    return ratio_ok, rss_ok, terminal_ok, slow_ok
 
 
 def switches_section(out):
@@ -249,7 +266,7 @@ def main():
     parse_ok = parse_section(out, fastest, medians, fits)
     front_section(out, fastest)
     walk_ok = walk_section(out, fastest, fits)
-    ratio_ok, rss_ok = process_section(out)
+    ratio_ok, rss_ok, terminal_ok, slow_ok = process_section(out)
     switches_section(out)
     out.append("## Targets\n")
     out.append("| Target | Result |")
@@ -258,6 +275,8 @@ def main():
     out.append("| 2 MiB of switches in under %.0f ms | %s |" % (TARGET_SWITCHES_MS, verdict(walk_ok)))
     out.append("| whole process within %.1f times the trivial program | %s |" % (TARGET_PROCESS_RATIO, verdict(ratio_ok)))
     out.append("| peak memory under 2 MiB | %s |" % verdict(rss_ok))
+    out.append("| a report in a tmux terminal within %.2f times the trivial program | %s |" % (TARGET_TERMINAL_RATIO, verdict(terminal_ok)))
+    out.append("| no round trip on a slow terminal | %s |" % verdict(slow_ok))
     print("\n".join(out))
 
 

@@ -361,12 +361,13 @@ def open_pty():
     return master, slave
 
 
-def spawn_on_pty(vorka, args, slave, env=None):
-    """The program with the pseudo-terminal as its controlling terminal and
-    its three standard descriptors, in a session of its own."""
+def spawn_on_pty(vorka, args, slave, env=None, controlling=True):
+    """The program with the pseudo-terminal as its three standard descriptors,
+    in a session of its own, and as its controlling terminal unless asked
+    otherwise (a terminal is the controlling terminal of one session only)."""
     return subprocess.Popen(
         [vorka] + args, stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
-        env=env, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        env=env, preexec_fn=(lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if controlling else None)
 
 
 def read_until_exit(master, processes, on_output=None):
@@ -488,7 +489,7 @@ def run_copies_at_once(vorka, runs=20):
         settings_before = termios.tcgetattr(slave)
         failures = []
         for _ in range(runs):
-            pair = [spawn_on_pty(vorka, ["5"], slave), spawn_on_pty(vorka, ["6"], slave)]
+            pair = [spawn_on_pty(vorka, [value], slave, controlling=False) for value in ("5", "6")]
             output = read_until_exit(master, pair)
             if output is None:
                 return ["no end within %d s" % DEADLINE_SECONDS]
@@ -601,18 +602,26 @@ def main():
     failed = 0
     for case in TMUX_CASES:
         with tempfile.TemporaryDirectory(prefix="vorka-e2e-") as work:
-            failures = run_tmux_case(vorka, case, work)
+            failures = guarded(run_tmux_case, vorka, case, work)
         failed += report_case("tmux %dx%d: %s" % (case.size + (case.name,)), failures)
     for case in PTY_CASES:
-        failed += report_case("pty: " + case.name, run_pty_case(vorka, case))
+        failed += report_case("pty: " + case.name, guarded(run_pty_case, vorka, case))
     failed += report_case("pty: two copies at once, 20 times: settings untouched",
-                          run_copies_at_once(vorka))
+                          guarded(run_copies_at_once, vorka))
     failed += report_case("pty: background job under tostop: stopped by SIGTTOU, kept through "
                           "Ctrl+C, break and hang-up, drawn after fg",
-                          run_background_under_tostop(vorka))
+                          guarded(run_background_under_tostop, vorka))
     total = len(TMUX_CASES) + len(PTY_CASES) + 2
     print("%d of %d cases passed" % (total - failed, total))
     return 1 if failed else 0
+
+
+def guarded(run, *args):
+    """The failures of one case; an exception is one failure, not the end."""
+    try:
+        return run(*args)
+    except Exception as error:  # pylint: disable=broad-except
+        return ["%s: %s" % (type(error).__name__, error)]
 
 
 def report_case(title, failures):

@@ -4,8 +4,10 @@
 #    renderings, the main routine on the in-memory screen, the argument walk);
 #  - the whole process: `vorka /h ff` with standard output not a terminal
 #    against a static C program that only returns 0 (hyperfine), its peak
-#    memory (/usr/bin/time), a report drawn in a tmux terminal with the
-#    cursor query, and long lists of switches passed through exec.
+#    memory (/usr/bin/time), a report drawn in a tmux terminal and on a
+#    pseudo-terminal with a 300 ms round trip, each against the trivial
+#    program in the same terminal, and long lists of switches passed
+#    through exec.
 # Every ratio compares measurements of the same run. Needs the packages of
 # tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux).
 set -euo pipefail
@@ -64,17 +66,23 @@ done
 rm -f "$RESULTS/rss.tmp"
 
 echo "== a report drawn in a tmux terminal"
-# Inside the terminal Vorka finds a console: it asks the terminal for the
-# cursor position and waits for the answer, then draws the seven lines.
+# Inside the terminal Vorka finds a console and draws the seven lines; it
+# asks the terminal nothing, so it should cost hardly more than the trivial
+# program started the same way.
 socket="vorka-bench-$$"
 cleanup() { tmux -L "$socket" kill-server >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 cat >"$RESULTS/terminal-runs.sh" <<EOF
-for i in \$(seq $TERMINAL_RUNS); do
+run_vorka() {
   start=\$EPOCHREALTIME; "$vorka" /h ff; end=\$EPOCHREALTIME
   echo "vorka \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
+}
+run_trivial() {
   start=\$EPOCHREALTIME; "$trivial"; end=\$EPOCHREALTIME
   echo "trivial \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
+}
+for i in \$(seq $TERMINAL_RUNS); do
+  if [ \$((i % 2)) -eq 1 ]; then run_vorka; run_trivial; else run_trivial; run_vorka; fi
 done
 /usr/bin/time -f '%M' -o "$PWD/$RESULTS/terminal-rss.txt" "$vorka" /h ff
 echo done >"$PWD/$RESULTS/terminal-done.txt"
@@ -87,6 +95,9 @@ done
 cleanup
 trap - EXIT
 [ -e "$RESULTS/terminal-done.txt" ] || { echo "the terminal runs did not finish" >&2; exit 1; }
+
+echo "== a report drawn on a terminal with a 300 ms round trip"
+python3 bench/slow_terminal.py 20 "$RESULTS/slow-terminal.txt" "$vorka" /h ff -- "$trivial"
 
 echo "== long lists of switches through exec"
 # The processor time of the child (user and system); the static C program
