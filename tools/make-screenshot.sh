@@ -32,8 +32,7 @@ mkdir "$work/bin" "$work/home"
 ln -s "$program" "$work/bin/vorka"
 
 # The shell signals before every prompt, so each command is typed only when
-# the one before it has finished (the program asks the terminal for the
-# cursor position, which typed-ahead keys would disturb).
+# the one before it has finished, as a person would type them.
 shell="env -i HOME=$work/home HISTFILE= TERM=xterm-256color LANG=C.UTF-8 PATH=$work/bin:/usr/bin:/bin \
 PS1='\$ ' PROMPT_COMMAND='tmux -L $socket wait-for -S prompt' bash --norc --noprofile -i"
 tmux -L "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$work/home" "$shell"
