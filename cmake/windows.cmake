@@ -11,6 +11,8 @@ set_target_properties(vorka PROPERTIES OUTPUT_NAME VORKA)
 target_sources(vorka PRIVATE res/vorka.rc)
 set_property(SOURCE res/vorka.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/vorka.ico)
 target_link_options(vorka PRIVATE -static -static-libgcc -static-libstdc++ -mconsole)
+# No link time in the file header: the same sources give the same bytes.
+target_link_options(vorka PRIVATE -Wl,--no-insert-timestamp)
 
 if(NOT VORKA_BUILD_TESTS)
   return()
