@@ -600,27 +600,35 @@ DWORD RaiseAndRelease(const ControlEvent& event, const PROCESS_INFORMATION& proc
   return Finish(process);
 }
 
-void ControlEventDoesNotEndTheProgram() {
-  const std::string hold_command = "vorka_console_driver --hold";
+// Runs the control process caught and raises the event for it; true when
+// the event could be raised at all. The event must end the process.
+bool ControlIsEnded(const std::string& hold_program, const ControlEvent& event) {
+  const Screen screen = NewScreen(80, 25, 0, 0);
+  PROCESS_INFORMATION process{};
+  Expect(StartCaught("vorka_console_driver --hold", hold_program, event, screen, &process),
+         "control process ended before the event");
+  bool raised = false;
+  const DWORD status = RaiseAndRelease(event, process, &raised);
+  CloseHandle(screen.handle);
+  if (!raised) return false;
+  Expect(status != kHoldStatus, std::string(event.name) + " did not end the control process " + hold_program);
+  return true;
+}
 
+void ControlEventDoesNotEndTheProgram() {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
   // The control: ended by the event, so the event is raised and delivered.
+  // This driver first, which starts at once, to choose the event; then the
+  // given control process (a 32-bit one starts for a minute) with it.
   ControlEvent event = kCtrlBreak;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const Screen screen = NewScreen(80, 25, 0, 0);
-    PROCESS_INFORMATION process{};
-    Expect(StartCaught(hold_command, g_hold_program, event, screen, &process),
-           "control process ended before the event");
-    bool raised = false;
-    const DWORD status = RaiseAndRelease(event, process, &raised);
-    CloseHandle(screen.handle);
-    if (!raised && event.event == CTRL_BREAK_EVENT) {
-      Note("Ctrl+Break cannot be raised on this console: Ctrl+C instead");
-      event = kCtrlC;
-      continue;
-    }
-    Expect(raised, std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
-    Expect(status != kHoldStatus, std::string(event.name) + " did not end the control process");
-    break;
+  if (!ControlIsEnded(self, event)) {
+    Note("Ctrl+Break cannot be raised on this console: Ctrl+C instead");
+    event = kCtrlC;
+    Expect(ControlIsEnded(self, event), std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
+  }
+  if (g_hold_program != self) {
+    Expect(ControlIsEnded(g_hold_program, event), std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
   }
 
   // The program, caught while it prints.
