@@ -17,8 +17,7 @@ source_dir=$PWD
 build_i686=$source_dir/build-mingw-i686
 build_i686_tests=$source_dir/build-mingw-i686-tests
 build_x86_64=$source_dir/build-mingw-x86_64
-# Where the driver finds the 32-bit programs: the program from the zip, and
-# the i686 test build's driver as the control process of its event case.
+# Where the 32-bit runs find the program: unpacked from the zip.
 program32_dir=$build_i686/from-zip
 
 wine64=${WINE64:-/usr/lib/wine/wine64}
@@ -50,14 +49,17 @@ if [ "${1:-}" = "--in-terminal" ]; then
   if [ "${3:-}" = with-32-bit ]; then
     # The cases that only the 32-bit program can show: the 53-bit precision
     # of the 32-bit C runtime and x87 code in 32-bit mode ("precision", with
-    # a negative Value's exit status), the console calls' 32-bit calling
+    # a negative Value's exit status), and the console calls' 32-bit calling
     # convention on a small console with its deferred scroll and the modes
-    # left behind ("small-console"), and the control handler of a 32-bit
-    # process ("control-event").
-    # Windows paths for the driver's CreateProcess: Wine's drive Z: is /.
-    windows_dir="Z:${program32_dir//\//\\}"
-    run driver32 1500 ./vorka_console_driver.exe --emulated --cases precision,small-console,control-event \
-      --hold-program "$windows_dir\\vorka_console_driver.exe" "$windows_dir\\VORKA.exe"
+    # left behind ("small-console"). Not the control event: Wine delivers it
+    # to a 32-bit process through a signal, and qemu-i386 (7.2) loses a
+    # thread's TLS segment across a signal while another thread runs: the
+    # emulated process then crashes ("stack smashing detected", a
+    # segmentation fault, Wine client errors), the program and a control
+    # process alike. tools/test-cross.sh shows the same fault on i686 Linux.
+    # Windows path for the driver's CreateProcess: Wine's drive Z: is /.
+    windows_program="Z:${program32_dir//\//\\}\\VORKA.exe"
+    run driver32 1200 ./vorka_console_driver.exe --emulated --cases precision,small-console "$windows_program"
     run unit32 1200 "$build_i686_tests/vorka_tests.exe" --gtest_brief=1
   fi
   touch "$logs/done"
@@ -112,7 +114,6 @@ else
   cat "$work/cpack.log"
   fail "the zip of the i686 program"
 fi
-cp "$build_i686_tests/vorka_console_driver.exe" "$program32_dir/"
 
 echo "-- the i686 program file"
 program=$build_i686/VORKA.exe

@@ -4,16 +4,13 @@
 // own, filled with the console's own colours (white on blue) and one letter
 // a row, so that each written, scrolled or untouched cell can be told apart.
 //
-//   vorka_console_driver [--cases NAME,...] [--emulated] [--hold-program PATH]
-//                        [path of VORKA.exe]    (default: beside this program)
+//   vorka_console_driver [--cases NAME,...] [--emulated] [path of VORKA.exe]
+//                                              (default: beside this program)
 //
 // --cases runs the named cases only (all by default). --emulated allows for
 // a program whose start takes a minute (32-bit Windows code under qemu):
-// longer waits. --hold-program names the control process of the
-// control-event case (default: this driver); give it a driver built like
-// the program, so that the control shows the event reaching that kind of
-// process. Prints one line per case and "N passed, N failed"; exits with 1
-// on failure.
+// longer waits. Prints one line per case and "N passed, N failed"; exits
+// with 1 on failure.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -45,7 +42,6 @@ const std::vector<std::string> kReport = {
 };
 
 std::string g_program;  // full path of VORKA.exe
-std::string g_hold_program;  // the control process of the control-event case
 HANDLE g_console_input = INVALID_HANDLE_VALUE;
 std::vector<std::string> g_failures;  // of the case being run
 std::vector<std::string> g_notes;     // what the case had to do differently
@@ -559,6 +555,21 @@ int Hold() {
 
 BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
 
+// With a handler that answers TRUE, as the program's does, and busy with
+// console calls as the program is while it prints: it must run on.
+int HoldKept() {
+  SetConsoleCtrlHandler(KeepRunning, TRUE);
+  CHAR_INFO cell{};
+  cell.Char.AsciiChar = 'K';
+  cell.Attributes = kProgramColours;
+  const ULONGLONG started = GetTickCount64();
+  while (GetTickCount64() - started < 5000) {
+    SMALL_RECT region{0, 0, 0, 0};
+    WriteConsoleOutputA(GetStdHandle(STD_OUTPUT_HANDLE), &cell, COORD{1, 1}, COORD{0, 0}, &region);
+  }
+  return static_cast<int>(kHoldStatus);
+}
+
 struct ControlEvent {
   DWORD event;
   bool own_group;  // the child in a process group of its own, or in the driver's
@@ -600,36 +611,45 @@ DWORD RaiseAndRelease(const ControlEvent& event, const PROCESS_INFORMATION& proc
   return Finish(process);
 }
 
-// Runs the control process caught and raises the event for it; true when
-// the event could be raised at all. The event must end the process.
-bool ControlIsEnded(const std::string& hold_program, const ControlEvent& event) {
+// Runs a control process caught and raises the event for it. False when
+// the event could not be raised at all; else its exit status.
+bool RunControl(const std::string& program, const char* mode, const ControlEvent& event, DWORD* status) {
   const Screen screen = NewScreen(80, 25, 0, 0);
   PROCESS_INFORMATION process{};
-  Expect(StartCaught("vorka_console_driver --hold", hold_program, event, screen, &process),
-         "control process ended before the event");
+  Expect(StartCaught(std::string("vorka_console_driver ") + mode, program, event, screen, &process),
+         std::string("control process ") + mode + " ended before the event");
   bool raised = false;
-  const DWORD status = RaiseAndRelease(event, process, &raised);
+  *status = RaiseAndRelease(event, process, &raised);
   CloseHandle(screen.handle);
-  if (!raised) return false;
-  Expect(status != kHoldStatus, std::string(event.name) + " did not end the control process " + hold_program);
+  return raised;
+}
+
+// The event ends a control process without a handler; false when it could
+// not be raised.
+bool ControlIsEnded(const std::string& program, const ControlEvent& event) {
+  DWORD status = 0;
+  if (!RunControl(program, "--hold", event, &status)) return false;
+  Expect(status != kHoldStatus, std::string(event.name) + " did not end the control process " + program);
   return true;
 }
 
 void ControlEventDoesNotEndTheProgram() {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  // The control: ended by the event, so the event is raised and delivered.
-  // This driver first, which starts at once, to choose the event; then the
-  // given control process (a 32-bit one starts for a minute) with it.
+  // The controls, this driver started again: one without a handler is
+  // ended by the event, so the event is raised and delivered; one whose
+  // handler answers TRUE, busy with console calls as the program is, runs
+  // on, so a process can run through the event here at all.
   ControlEvent event = kCtrlBreak;
   if (!ControlIsEnded(self, event)) {
     Note("Ctrl+Break cannot be raised on this console: Ctrl+C instead");
     event = kCtrlC;
     Expect(ControlIsEnded(self, event), std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
   }
-  if (g_hold_program != self) {
-    Expect(ControlIsEnded(g_hold_program, event), std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
-  }
+  DWORD kept_status = 0;
+  RunControl(self, "--hold-kept", event, &kept_status);
+  Expect(kept_status == kHoldStatus,
+         std::string(event.name) + " ended the control process that has a handler, status " + Hex(kept_status));
 
   // The program, caught while it prints.
   constexpr int kAttempts = 20;
@@ -666,6 +686,7 @@ bool Selected(const std::string& list, std::string_view id) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--hold") return Hold();
+  if (argc == 2 && std::string_view(argv[1]) == "--hold-kept") return HoldKept();
 
   // A handler, not the inherited "ignore Ctrl+C" flag: the children must
   // get the events.
@@ -673,7 +694,6 @@ int main(int argc, char** argv) {
   std::string selected;
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  g_hold_program = self;
   int arg = 1;
   for (; arg < argc && std::string_view(argv[arg]).starts_with("--"); ++arg) {
     const std::string_view option = argv[arg];
@@ -682,8 +702,6 @@ int main(int argc, char** argv) {
       g_event_wait_ms = 10000;
     } else if (option == "--cases" && arg + 1 < argc) {
       selected = argv[++arg];
-    } else if (option == "--hold-program" && arg + 1 < argc) {
-      g_hold_program = argv[++arg];
     } else {
       std::printf("unknown option %s\n", argv[arg]);
       return 1;
