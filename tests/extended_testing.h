@@ -118,9 +118,11 @@ inline Extended RoundQuotient(const Big& numerator, const Big& denominator, bool
   }
   const int half = Compare(ShiftLeft(r, 1), d);
   if (half > 0 || (half == 0 && (q & 1) != 0)) {
-    if (++q == 0) {  // carried out to 2^64
+    if (q == ~std::uint64_t{0}) {  // up to 2^64: one bit more
       q = kIntegerBit;
       ++place;
+    } else {
+      ++q;
     }
   }
   // A normal number has its integer bit set; below it the exponent field is 0.
