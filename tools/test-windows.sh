@@ -47,9 +47,9 @@ if [ "${1:-}" = "--in-terminal" ]; then
   run unit 300 ./vorka_tests.exe
   run driver 300 ./vorka_console_driver.exe
   if [ "${3:-}" = with-32-bit ]; then
-    # The cases that only the 32-bit program can show: the 53-bit precision
-    # of the 32-bit C runtime and x87 code in 32-bit mode ("precision", with
-    # a negative Value's exit status), and the console calls' 32-bit calling
+    # The cases that only the 32-bit program can show: its x87 code in 32-bit
+    # mode computing at 64-bit precision ("precision", with a negative
+    # Value's exit status), and the console calls' 32-bit calling
     # convention on a small console with its deferred scroll and the modes
     # left behind ("small-console"). Not the control event: Wine delivers it
     # to a 32-bit process through a signal, and qemu-i386 (7.2) loses a

@@ -473,9 +473,12 @@ void ProgramNameIsCutFromTheCommandLine() {
 void DecimalQuotientKeepsAll64BitsAndANegativeValueAll32() {
   // "9007201402224641.0" is M = 90072014022246410 divided by 10 on the x87
   // unit: 2^53 + 2^31 + 1 exactly at the 64-bit significand, Value 80000001h.
-  // At the 53-bit precision of the Windows C runtime's default the quotient
-  // ties between 2^53 + 2^31 and 2^53 + 2^31 + 2 and rounds to the even
-  // first: Value 80000000h. The exit status carries all 32 bits of it.
+  // At 53-bit precision (or in doubles) the quotient ties between
+  // 2^53 + 2^31 and 2^53 + 2^31 + 2 and rounds to the even first: Value
+  // 80000000h. The exit status carries all 32 bits of it. (MinGW-w64's
+  // runtime itself starts a program at 64-bit precision, so this shows the
+  // arithmetic, not the program's own load of the control word: that is
+  // StartupTest.ExtendedPrecisionIsLoadedForTheMainRoutine.)
   const char* command_line = "VORKA.exe 9007201402224641.0";
   const Screen screen = NewScreen(80, 25, 0, 0);
   ExpectStatus(Run(command_line, ConsoleHandles(screen)), 0x80000001, command_line);
