@@ -40,15 +40,6 @@ foreach(library IN ITEMS vorka_console vorka_front vorka_startup)
 endforeach()
 set(VORKA_TESTED_LIBRARY vorka_startup_standin)
 
-# GoogleTest from the sources that Debian's googletest package installs: its
-# host libraries cannot link into a Windows program.
-set(VORKA_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows tests")
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${VORKA_GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
-# Our warning options are for our code.
-set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
-
 # The console test driver: starts VORKA.exe and reads the console back
 # through the real API (run by tools/test-windows.sh under Wine).
 add_executable(vorka_console_driver tests/windows/console_driver.cc)

@@ -6,7 +6,7 @@
 // - a sign in front of a decimal literal negates it exactly;
 // - a plain decimal literal with at most 18 significant digits and a scale
 //   of at most 27 decimal places is the correctly rounded extended real,
-//   which the C library's strtold gives too.
+//   as the tests' exact Nearest computes it.
 // Built with extended_both_paths.cc, every arithmetic step also runs on the
 // x87 unit and in software, which must agree bit for bit.
 #include <cstddef>
@@ -115,7 +115,7 @@ bool ScanExponent(Scan& scan, long* exponent) {
 // The whole text is [sign] digits [. digits] [E [sign] digits] with at most
 // 18 significant digits and a scale (the power of ten M is multiplied by) of
 // at most 27 places either way: then one rounding gives the result, as in
-// strtold. Exponent letters other than "E"/"e" are left to the other checks.
+// Nearest. Exponent letters other than "E"/"e" are left to the other checks.
 bool IsPlainShortDecimal(std::string_view text) {
   Scan scan{text};
   if (!scan.Take('+')) scan.Take('-');
@@ -152,9 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectSame(NumberFromText("+" + std::string(text)), number, "a plus sign", text);
   }
   if (IsPlainShortDecimal(text)) {
-    const std::string terminated(text);
-    ExpectSame(number, FromLongDouble(std::strtold(terminated.c_str(), nullptr)),
-               "correct rounding", text);
+    ExpectSame(number, Nearest(text), "correct rounding", text);
   }
   return 0;
 }

@@ -3,7 +3,11 @@
 // is not one; signals for the console control handler; the process services.
 #include <fcntl.h>
 #include <poll.h>
+#if __has_include(<pty.h>)  // Linux; the BSDs and macOS declare openpty in <util.h>
 #include <pty.h>
+#else
+#include <util.h>
+#endif
 #include <sys/ioctl.h>
 #include <signal.h>
 #include <termios.h>

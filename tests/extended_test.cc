@@ -2,15 +2,80 @@
 // operation, the conversion to a 64-bit integer, and the table's entries.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "convert/convert.h"
 #include "convert/extended.h"
 #include "convert/power_of_ten_table.h"
 #include "extended_testing.h"
+
+// The tests' own yardstick: Nearest, exact integer arithmetic.
+TEST(ExtendedTest, NearestRoundsDecimalTextsCorrectly) {
+  struct Case {
+    const char* text;
+    Extended expected;
+  };
+  const Case cases[] = {
+      {"0", {0, 0}},
+      {"-0", {0, kSignBit}},
+      {"1", Biased(kIntegerBit, 0)},
+      {"-2.5", Biased(0xA000000000000000u, 1, true)},
+      // 0.1 x 2^67 = 14757395258967641292.8 = 0xCCCCCCCCCCCCCCCC.CC..: up.
+      {"0.1", Biased(0xCCCCCCCCCCCCCCCDu, -4)},
+      {"1e-1", Biased(0xCCCCCCCCCCCCCCCDu, -4)},
+      {"18446744073709551617", Biased(kIntegerBit, 64)},      // 2^64 + 1: a tie, down to even
+      {"18446744073709551619", Biased(kIntegerBit | 2, 64)},  // 2^64 + 3: a tie, up to even
+      {"18446744073709551618.000001", Biased(kIntegerBit | 1, 64)},
+      // The largest finite extended real, about 1.18973149535723176502e4932.
+      {"1.18973149535723176502e4932", {~std::uint64_t{0}, 0x7FFE}},
+      {"1.2e4932", kInfinity},
+      {"-1e5000", ExtendedNegate(kInfinity)},
+      // The least normal, 2^-16382, about 3.3621031431120935063e-4932.
+      {"3.3621031431120935063e-4932", Biased(kIntegerBit, -16382)},
+      // The least denormal, 2^-16445, about 3.6451995318824746025e-4951;
+      // half of it is about 1.8226e-4951.
+      {"3.6e-4951", {1, 0}},
+      {"1.9e-4951", {1, 0}},
+      {"1.8e-4951", {0, 0}},
+      {"5.5e-4951", {2, 0}},  // 1.51 least denormals: up
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Nearest(c.text), c.expected) << c.text;
+  }
+}
+
+// Where long double is the x87 format (x86), the C library's strtold rounds
+// correctly to it as well: both must agree on decimal texts of every size.
+TEST(ExtendedTest, NearestAgreesWithStrtoldWhereLongDoubleIsTheX87Format) {
+  if constexpr (LDBL_MANT_DIG != 64 || LDBL_MAX_EXP != 16384) {
+    GTEST_SKIP() << "long double is not the x87 format here";
+  }
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 1500; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 28);
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    // Mostly modest scales; every tenth anywhere in the range, the edges too.
+    const long exponent = i % 10 == 0 ? static_cast<long>(random() % 9900) - 4960
+                                      : static_cast<long>(random() % 80) - 40;
+    text += 'e';
+    text += std::to_string(exponent);
+    const long double value = std::strtold(text.c_str(), nullptr);
+    // The x87 layout: significand in bytes 0..7, sign and exponent in 8..9.
+    unsigned char bytes[sizeof(long double) < 10 ? 10 : sizeof(long double)] = {};
+    std::memcpy(bytes, &value, sizeof value);
+    Extended expected;
+    std::memcpy(&expected.significand, bytes, 8);
+    std::memcpy(&expected.sign_exponent, bytes + 8, 2);
+    ASSERT_EQ(Nearest(text), expected) << text;
+  }
+}
 
 TEST(ExtendedTest, IntegersConvertExactlyIntoTheBitLayout) {
   struct Case {
@@ -72,47 +137,46 @@ TEST(ExtendedTest, BeyondTheRangeGivesInfinityAndNothingTraps) {
 
 TEST(ExtendedTest, ToInt64RoundsTiesToEvenAndFlagsEverythingOutOfRange) {
   struct Case {
-    long double x;
+    Extended x;
     std::int64_t expected;
   };
-  const long double two_to_63 = 0x1p63L;
   const Case cases[] = {
-      {2.5L, 2},
-      {3.5L, 4},
-      {-2.5L, -2},
-      {0.5L, 0},
-      {-0.5L, 0},
-      {1.5L, 2},
-      {-0.0L, 0},
-      {0.25L, 0},
-      {0.75L, 1},
-      {0.5L + 0x1p-64L, 1},  // the least above a half, 64 fraction bits
-      {std::nextafter(0.5L, 0.0L), 0},
-      {std::numeric_limits<long double>::denorm_min(), 0},
-      {-std::numeric_limits<long double>::min(), 0},
-      {0x1p62L + 0.5L, 0x4000000000000000},  // a tie at one fraction bit
-      {0x1p62L + 1.5L, 0x4000000000000002},
-      {std::nextafter(2.5L, 0.0L), 2},
-      {std::nextafter(2.5L, 3.0L), 3},
-      {-1234567.75L, -1234568},
-      {two_to_63 - 1, INT64_MAX},
+      {Nearest("2.5"), 2},
+      {Nearest("3.5"), 4},
+      {Nearest("-2.5"), -2},
+      {Nearest("0.5"), 0},
+      {Nearest("-0.5"), 0},
+      {Nearest("1.5"), 2},
+      {Nearest("-0"), 0},
+      {Nearest("0.25"), 0},
+      {Nearest("0.75"), 1},
+      {Biased(kIntegerBit | 1, -1), 1},   // 0.5 + 2^-64, the least above a half
+      {Biased(~std::uint64_t{0}, -2), 0},  // the greatest below a half
+      {Extended{1, 0}, 0},                 // the least denormal
+      {Biased(kIntegerBit, 1 - kExtendedBias, true), 0},  // the least normal, negative
+      {Nearest("4611686018427387904.5"), 0x4000000000000000},  // 2^62 + 0.5: a tie at one fraction bit
+      {Nearest("4611686018427387905.5"), 0x4000000000000002},
+      {Biased(0xA000000000000000u - 1, 1), 2},  // the neighbours of 2.5
+      {Biased(0xA000000000000000u + 1, 1), 3},
+      {Nearest("-1234567.75"), -1234568},
+      {Nearest("9223372036854775807"), INT64_MAX},
       // 2^63 - 1.5 is a tie between 2^63 - 2 (even) and 2^63 - 1.
-      {two_to_63 - 1.5L, INT64_MAX - 1},
+      {Nearest("9223372036854775806.5"), INT64_MAX - 1},
       // 2^63 - 0.5 is a tie that rounds to the even 2^63: out of range.
-      {two_to_63 - 0.5L, INT64_MIN},
-      {two_to_63, INT64_MIN},
-      {-two_to_63, INT64_MIN},  // in range: -2^63 itself
-      {-two_to_63 + 0.5L, INT64_MIN},
-      {-two_to_63 + 1.5L, INT64_MIN + 2},
-      {-two_to_63 - 1, INT64_MIN},
-      {0x1p64L, INT64_MIN},
-      {0x1p127L, INT64_MIN},
-      {std::numeric_limits<long double>::infinity(), INT64_MIN},
-      {-std::numeric_limits<long double>::infinity(), INT64_MIN},
-      {std::numeric_limits<long double>::quiet_NaN(), INT64_MIN},
+      {Nearest("9223372036854775807.5"), INT64_MIN},
+      {Nearest("9223372036854775808"), INT64_MIN},
+      {Nearest("-9223372036854775808"), INT64_MIN},  // in range: -2^63 itself
+      {Nearest("-9223372036854775807.5"), INT64_MIN},
+      {Nearest("-9223372036854775806.5"), INT64_MIN + 2},
+      {Nearest("-9223372036854775810"), INT64_MIN},  // -(2^63 + 2), the next below
+      {Nearest("18446744073709551616"), INT64_MIN},  // 2^64
+      {Biased(kIntegerBit, 127), INT64_MIN},
+      {kInfinity, INT64_MIN},
+      {ExtendedNegate(kInfinity), INT64_MIN},
+      {kQuietNaN, INT64_MIN},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ExtendedToInt64(FromLongDouble(c.x)), c.expected) << static_cast<double>(c.x);
+    EXPECT_EQ(ExtendedToInt64(c.x), c.expected) << ::testing::PrintToString(c.x);
   }
 }
 

@@ -466,30 +466,30 @@ TEST(NumberParseLongText, TheLongestCommandLineValue) {
 
 TEST(NumberParseValue, RoundsTiesToEvenAndKeepsTheLow32Bits) {
   struct Case {
-    long double x;
+    std::string x;  // exact in the extended format
     std::int32_t value;
   };
   const Case cases[] = {
-      {0.0L, 0},
-      {-0.0L, 0},
-      {0.5L, 0},
-      {1.5L, 2},
-      {2.5L, 2},
-      {-2.5L, -2},
-      {-1.5L, -2},
-      {2147483647.5L, INT32_MIN},  // 2^31, even
-      {2147483646.5L, 2147483646},
-      {4294967295.0L, -1},
-      {4294967296.0L, 0},
-      {4294967297.0L, 1},
-      {-4294967297.0L, -1},
-      {0x1p63L - 1, -1},
-      {0x1p63L - 0.5L, 0},  // rounds to 2^63: out of range
-      {-0x1p63L, 0},
-      {0x1p63L + 0x1p32L, 0},
-      {0x1p127L, 0},
+      {"0", 0},
+      {"-0", 0},
+      {"0.5", 0},
+      {"1.5", 2},
+      {"2.5", 2},
+      {"-2.5", -2},
+      {"-1.5", -2},
+      {"2147483647.5", INT32_MIN},  // 2^31, even
+      {"2147483646.5", 2147483646},
+      {"4294967295", -1},
+      {"4294967296", 0},
+      {"4294967297", 1},
+      {"-4294967297", -1},
+      {"9223372036854775807", -1},    // 2^63 - 1
+      {"9223372036854775807.5", 0},   // rounds to 2^63: out of range
+      {"-9223372036854775808", 0},    // -2^63
+      {"9223372041149743104", 0},     // 2^63 + 2^32
+      {"170141183460469231731687303715884105728", 0},  // 2^127
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ValueFromNumber(FromLongDouble(c.x)), c.value) << static_cast<double>(c.x);
+    EXPECT_EQ(ValueFromNumber(Nearest(c.x)), c.value) << c.x;
   }
 }

@@ -3,9 +3,10 @@
 32-bit (PE32, i386) console program whose resources hold the icon group
 APPICON with one 32x32 image in 256 colours, and the version record.
 
-    tools/check_windows_exe.py VORKA.exe [--icon res/vorka.ico]
+    tools/check_windows_exe.py VORKA.exe [--icon res/vorka.ico] [--x86-64]
 
 With --icon, the embedded image must be the very image of that icon file.
+With --x86-64, the program must be the 64-bit one (PE32+, x86-64) instead.
 Prints one line per check; exits with 1 when any fails.
 """
 
@@ -14,7 +15,9 @@ import struct
 import sys
 
 IMAGE_FILE_MACHINE_I386 = 0x14C
+IMAGE_FILE_MACHINE_AMD64 = 0x8664
 PE32_MAGIC = 0x10B
+PE32_PLUS_MAGIC = 0x20B
 SUBSYSTEM_WINDOWS_CUI = 3
 RESOURCE_DIRECTORY_INDEX = 2
 RT_ICON = 3
@@ -114,10 +117,14 @@ def version_nodes(data, start, end):
         start = align(start + length)
 
 
-def check(pe, icon_file):
+def check(pe, icon_file, x86_64=False):
     """Yields (holds, description) for every check."""
-    yield pe.machine == IMAGE_FILE_MACHINE_I386, "machine i386 (%#x)" % pe.machine
-    yield pe.magic == PE32_MAGIC, "PE32, not PE32+ (magic %#x)" % pe.magic
+    if x86_64:
+        yield pe.machine == IMAGE_FILE_MACHINE_AMD64, "machine x86-64 (%#x)" % pe.machine
+        yield pe.magic == PE32_PLUS_MAGIC, "PE32+, not PE32 (magic %#x)" % pe.magic
+    else:
+        yield pe.machine == IMAGE_FILE_MACHINE_I386, "machine i386 (%#x)" % pe.machine
+        yield pe.magic == PE32_MAGIC, "PE32, not PE32+ (magic %#x)" % pe.magic
     yield pe.subsystem == SUBSYSTEM_WINDOWS_CUI, "console subsystem (%d)" % pe.subsystem
 
     resources = pe.resources()
@@ -180,11 +187,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("--icon", help="the icon file whose image must be embedded")
+    parser.add_argument("--x86-64", action="store_true", help="the 64-bit program (PE32+, x86-64)")
     args = parser.parse_args()
     with open(args.program, "rb") as f:
         pe = PeFile(f.read())
     failed = 0
-    for holds, description in check(pe, args.icon):
+    for holds, description in check(pe, args.icon, args.x86_64):
         print("%s %s" % ("ok  " if holds else "FAIL", description))
         failed += not holds
     return 1 if failed else 0

@@ -3,13 +3,17 @@
 # (mandoc lint), `cmake --install` into a staging root, the Debian package
 # (its control fields and contents, then the program unpacked from it and
 # run), the bash completion, the examples of README.md and the man page run
-# in a real terminal, and the Windows zip when the MinGW cross compiler is
-# there. Build directories: build-package and build-package-win32.
+# in a real terminal; the same package for arm64, cross-built, its program
+# run under qemu; and the Windows zips, 32-bit and 64-bit, when the MinGW
+# cross compilers are there. Build directories: build-package,
+# build-package-arm64, build-package-win32 and build-package-win64.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$source_dir/build-package
 build_win32=$source_dir/build-package-win32
+build_win64=$source_dir/build-package-win64
+build_arm64=$source_dir/build-package-arm64
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -90,44 +94,47 @@ if [ ! -f "$package" ]; then
   exit 1
 fi
 
-run 60 dpkg-deb --info "$package" >"$work/info"
-field() { sed -n "s/^ $1: //p" "$work/info"; }
-expect_field() {
-  local value
-  value=$(field "$1")
-  [ "$value" = "$2" ] || fail "package field $1 is '$value', not '$2'"
-}
-expect_field Package vorka
-expect_field Version "$version"
-expect_field Architecture "$architecture"
-expect_field Section utils
-expect_field Description "Converts numbers into BIN, OCT, DEC and HEX bases"
-[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
-  fail "package field Maintainer is '$(field Maintainer)', not 'Name <address>'"
-grep -q '^  Vorka reads one integer' "$work/info" || fail "the package has no long description"
-grep -q '^ Depends:' "$work/info" && fail "the statically linked program should depend on nothing"
-ok "dpkg-deb --info"
+# The control fields and the files of a package, then the package unpacked
+# into a root: package, architecture, root.
+check_debian_package() {
+  local package=$1 architecture=$2 root=$3
+  run 60 dpkg-deb --info "$package" >"$work/info"
+  field() { sed -n "s/^ $1: //p" "$work/info"; }
+  expect_field() {
+    local value
+    value=$(field "$1")
+    [ "$value" = "$2" ] || fail "$architecture package field $1 is '$value', not '$2'"
+  }
+  expect_field Package vorka
+  expect_field Version "$version"
+  expect_field Architecture "$architecture"
+  expect_field Section utils
+  expect_field Description "Converts numbers into BIN, OCT, DEC and HEX bases"
+  [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+    fail "$architecture package field Maintainer is '$(field Maintainer)', not 'Name <address>'"
+  grep -q '^  Vorka reads one integer' "$work/info" || fail "the $architecture package has no long description"
+  grep -q '^ Depends:' "$work/info" && fail "the statically linked program should depend on nothing"
+  ok "dpkg-deb --info ($architecture)"
 
-# The files, with their modes and owners, and no others (directories aside).
-run 60 dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort >"$work/contents"
-cat >"$work/expected-contents" <<'EOF'
+  # The files, with their modes and owners, and no others (directories aside).
+  run 60 dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort >"$work/contents"
+  cat >"$work/expected-contents" <<'EOF'
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/vorka
 -rw-r--r-- root/root ./usr/share/man/man1/vorka.1
 -rwxr-xr-x root/root ./usr/bin/vorka
 EOF
-sort -o "$work/expected-contents" "$work/expected-contents"
-if diff -u "$work/expected-contents" "$work/contents"; then
-  ok "dpkg-deb --contents"
-else
-  fail "the package's files differ from the expected ones (above)"
-fi
+  sort -o "$work/expected-contents" "$work/expected-contents"
+  if diff -u "$work/expected-contents" "$work/contents"; then
+    ok "dpkg-deb --contents ($architecture)"
+  else
+    fail "the $architecture package's files differ from the expected ones (above)"
+  fi
+  run 60 dpkg-deb -x "$package" "$root" || fail "dpkg-deb -x $package"
+}
 
 root=$work/root
-if run 60 dpkg-deb -x "$package" "$root"; then
-  check_silent_runs "$root/usr/bin/vorka" "unpacked package"
-else
-  fail "dpkg-deb -x"
-fi
+check_debian_package "$package" "$architecture" "$root"
+check_silent_runs "$root/usr/bin/vorka" "unpacked package"
 
 echo "-- bash completion (from the package)"
 completion=$root/usr/share/bash-completion/completions/vorka
@@ -177,42 +184,110 @@ else
   fail "README.md and man page examples"
 fi
 
-echo "-- Windows zip"
-toolchain=cmake/toolchain-mingw-i686.cmake
-if [ -f "$toolchain" ] && [ -f src/platform/win32/main_win32.cc ] &&
-   command -v i686-w64-mingw32-g++-posix >/dev/null; then
-  rm -f "$build_win32"/*.zip
-  if run 600 cmake -S . -B "$build_win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-       -DCMAKE_TOOLCHAIN_FILE="$source_dir/$toolchain" -DVORKA_BUILD_TESTS=OFF \
-       >"$work/win32-configure.log" 2>&1 &&
-     run 900 cmake --build "$build_win32" -j2 --target vorka >"$work/win32-build.log" 2>&1 &&
-     (cd "$build_win32" && run 300 cpack -G ZIP >"$work/win32-cpack.log" 2>&1); then
-    zip=$(ls "$build_win32"/*.zip 2>/dev/null | head -n 1)
-    # The zip holds the program alone, at its top, as a 32-bit Windows program.
-    if listing=$(run 60 python3 - "$zip" <<'EOF'
+echo "-- Debian package for arm64 (cross-built, run under qemu)"
+if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64-static >/dev/null; then
+  rm -f "$build_arm64"/*.deb
+  if run 600 cmake -S . -B "$build_arm64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+       -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-linux-aarch64.cmake" -DVORKA_BUILD_TESTS=OFF \
+       >"$work/arm64-configure.log" 2>&1 &&
+     run 900 cmake --build "$build_arm64" -j2 >"$work/arm64-build.log" 2>&1 &&
+     (cd "$build_arm64" && run 300 cpack -G DEB >"$work/arm64-cpack.log" 2>&1); then
+    package_arm64=$build_arm64/vorka_${version}_arm64.deb
+    if [ -f "$package_arm64" ]; then
+      root_arm64=$work/root-arm64
+      check_debian_package "$package_arm64" arm64 "$root_arm64"
+      # An aarch64 program (ELF machine 183), statically linked: no interpreter.
+      if run 60 python3 - "$root_arm64/usr/bin/vorka" <<'EOF'
+import struct, sys
+with open(sys.argv[1], "rb") as f:
+    elf = f.read()
+if elf[:4] != b"\x7fELF" or elf[4] != 2 or struct.unpack_from("<H", elf, 18)[0] != 183:
+    sys.exit("not a 64-bit aarch64 ELF program")
+phoff, = struct.unpack_from("<Q", elf, 32)
+phentsize, phnum = struct.unpack_from("<HH", elf, 54)
+if any(struct.unpack_from("<I", elf, phoff + i * phentsize)[0] == 3 for i in range(phnum)):
+    sys.exit("dynamically linked: it names an interpreter")
+EOF
+      then
+        ok "the arm64 package holds a static aarch64 program"
+      else
+        fail "the arm64 package's program"
+      fi
+      # The packaged program itself, started through the emulator.
+      mkdir -p "$work/arm64-bin"
+      printf '#!/bin/sh\nexec qemu-aarch64-static %q "$@"\n' "$root_arm64/usr/bin/vorka" >"$work/arm64-bin/vorka"
+      chmod +x "$work/arm64-bin/vorka"
+      check_silent_runs "$work/arm64-bin/vorka" "arm64 package under qemu"
+      if run 600 python3 tools/check_doc_examples.py "$work/arm64-bin"; then
+        ok "README.md and man page examples (arm64 package under qemu)"
+      else
+        fail "README.md and man page examples (arm64 package under qemu)"
+      fi
+    else
+      fail "cpack made no $package_arm64: $(ls "$build_arm64"/*.deb 2>/dev/null)"
+    fi
+  else
+    cat "$work"/arm64-*.log
+    fail "the arm64 build or its package"
+  fi
+else
+  echo "skipped: no aarch64 cross compiler or qemu here"
+fi
+
+# A Windows zip: build directory, toolchain file, bits (32 or 64).
+check_windows_zip() {
+  local build_dir=$1 toolchain=$2 bits=$3 zip
+  rm -f "$build_dir"/*.zip
+  if ! run 600 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DCMAKE_TOOLCHAIN_FILE="$source_dir/$toolchain" -DVORKA_BUILD_TESTS=OFF \
+         >"$work/win$bits-configure.log" 2>&1 ||
+     ! run 900 cmake --build "$build_dir" -j2 --target vorka >"$work/win$bits-build.log" 2>&1 ||
+     ! (cd "$build_dir" && run 300 cpack -G ZIP >"$work/win$bits-cpack.log" 2>&1); then
+    cat "$work"/win$bits-*.log
+    fail "the $bits-bit Windows build or its zip"
+    return
+  fi
+  zip=$(ls "$build_dir"/*.zip 2>/dev/null | head -n 1)
+  # The zip holds the program alone, at its top, as a Windows program of
+  # the right kind; then its headers and resources, checked in full.
+  rm -rf "$work/zip$bits" && mkdir -p "$work/zip$bits"
+  if listing=$(run 60 python3 - "$zip" "$bits" "$work/zip$bits" <<'EOF'
 import struct, sys, zipfile
+machines = {"32": 0x14C, "64": 0x8664}
 with zipfile.ZipFile(sys.argv[1]) as archive:
     names = archive.namelist()
     if names != ["VORKA.exe"]:
         sys.exit("the zip holds %s, not VORKA.exe alone" % names)
+    archive.extract("VORKA.exe", sys.argv[3])
     program = archive.read("VORKA.exe")
 pe = struct.unpack_from("<I", program, 0x3C)[0]
 if program[:2] != b"MZ" or program[pe:pe + 4] != b"PE\0\0":
     sys.exit("VORKA.exe is no Windows program")
-if struct.unpack_from("<H", program, pe + 4)[0] != 0x14C:
-    sys.exit("VORKA.exe is not a 32-bit x86 program")
+if struct.unpack_from("<H", program, pe + 4)[0] != machines[sys.argv[2]]:
+    sys.exit("VORKA.exe is not a %s-bit x86 program" % sys.argv[2])
 EOF
-    ); then
-      ok "Windows zip $(basename "$zip")"
-    else
-      fail "Windows zip: $listing"
-    fi
+  ); then
+    ok "Windows zip $(basename "$zip")"
   else
-    cat "$work"/win32-*.log
-    fail "the Windows build or its zip"
+    fail "Windows zip: $listing"
   fi
+  local options=(--icon res/vorka.ico)
+  [ "$bits" = 64 ] && options+=(--x86-64)
+  if run 60 python3 tools/check_windows_exe.py "$work/zip$bits/VORKA.exe" "${options[@]}" >"$work/check$bits.log" 2>&1; then
+    ok "the $bits-bit program in the zip: $(grep -c '^ok' "$work/check$bits.log") checks of its headers and resources"
+  else
+    cat "$work/check$bits.log"
+    fail "tools/check_windows_exe.py on the $bits-bit program in the zip"
+  fi
+}
+
+echo "-- Windows zips"
+if [ -f src/platform/win32/main_win32.cc ] && command -v i686-w64-mingw32-g++-posix >/dev/null &&
+   command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  check_windows_zip "$build_win32" cmake/toolchain-mingw-i686.cmake 32
+  check_windows_zip "$build_win64" cmake/toolchain-mingw-x86_64.cmake 64
 else
-  echo "skipped: no MinGW i686 build here"
+  echo "skipped: no MinGW builds here"
 fi
 
 if [ "$failures" -ne 0 ]; then

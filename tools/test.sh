@@ -4,6 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The Windows suite spends most of its time waiting on emulated 32-bit
+# processes, one core's worth: it runs beside everything else.
+windows_log=$(mktemp)
+bash tools/test-windows.sh >"$windows_log" 2>&1 &
+windows_pid=$!
+trap 'kill "$windows_pid" 2>/dev/null; rm -f "$windows_log"' EXIT
+started=$SECONDS
+
 build() {
   local dir=$1 compiler=$2
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON \
@@ -16,8 +24,20 @@ build build-clang clang++
 ctest --test-dir build --output-on-failure --timeout 900
 ctest --test-dir build-clang --output-on-failure --timeout 900 -R unit
 
+echo "== native builds and tests: $((SECONDS - started)) s"
+
 for suite in tools/test-*.sh; do
   [ -e "$suite" ] || continue
+  [ "$suite" = tools/test-windows.sh ] && continue
   echo "== $suite"
+  suite_started=$SECONDS
   bash "$suite"
+  echo "== $suite: $((SECONDS - suite_started)) s"
 done
+
+echo "== tools/test-windows.sh (run beside the others)"
+windows_status=0
+wait "$windows_pid" || windows_status=$?
+cat "$windows_log"
+echo "== all suites: $((SECONDS - started)) s"
+[ "$windows_status" -eq 0 ] || exit "$windows_status"

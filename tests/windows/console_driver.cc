@@ -4,9 +4,13 @@
 // own, filled with the console's own colours (white on blue) and one letter
 // a row, so that each written, scrolled or untouched cell can be told apart.
 //
-//   vorka_console_driver [path of VORKA.exe]    (default: beside this program)
+//   vorka_console_driver [--cases NAME,...] [--emulated] [path of VORKA.exe]
+//                                              (default: beside this program)
 //
-// Prints one line per case and "N passed, N failed"; exits with 1 on failure.
+// --cases runs the named cases only (all by default). --emulated allows for
+// a program whose start takes a minute (32-bit Windows code under qemu):
+// longer waits. Prints one line per case and "N passed, N failed"; exits
+// with 1 on failure.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -20,7 +24,12 @@ namespace {
 
 constexpr WORD kConsoleColours = 0x1F;  // white on blue: never the program's
 constexpr WORD kProgramColours = 0x07;  // light grey on black
-constexpr DWORD kRunTimeoutMs = 20000;
+
+// How long a run may take, and how long a caught process gets to act on a
+// console event. Under emulation Wine's start-up of a 32-bit process alone
+// takes about a minute.
+DWORD g_run_timeout_ms = 20000;
+DWORD g_event_wait_ms = 500;
 
 const std::vector<std::string> kReport = {
     "VORKA - The Base Converter - Version 1.0",
@@ -249,10 +258,10 @@ PROCESS_INFORMATION Start(const std::string& command_line, StandardHandles handl
 // Waits for the end (bounded) and returns the exit status.
 DWORD Finish(const PROCESS_INFORMATION& process) {
   if (process.hProcess == nullptr) return 0xDEADBEEF;
-  if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process.hProcess, g_run_timeout_ms) != WAIT_OBJECT_0) {
     Expect(false, "the process did not end in time; terminated");
     TerminateProcess(process.hProcess, 0xDEADBEEF);
-    WaitForSingleObject(process.hProcess, kRunTimeoutMs);
+    WaitForSingleObject(process.hProcess, g_run_timeout_ms);
   }
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
@@ -461,6 +470,69 @@ void ProgramNameIsCutFromTheCommandLine() {
   RemoveDirectoryA(directory.c_str());
 }
 
+void DecimalQuotientKeepsAll64BitsAndANegativeValueAll32() {
+  // "9007201402224641.0" is M = 90072014022246410 divided by 10 on the x87
+  // unit: 2^53 + 2^31 + 1 exactly at the 64-bit significand, Value 80000001h.
+  // At 53-bit precision (or in doubles) the quotient ties between
+  // 2^53 + 2^31 and 2^53 + 2^31 + 2 and rounds to the even first: Value
+  // 80000000h. The exit status carries all 32 bits of it. (MinGW-w64's
+  // runtime itself starts a program at 64-bit precision, so this shows the
+  // arithmetic, not the program's own load of the control word: that is
+  // StartupTest.ExtendedPrecisionIsLoadedForTheMainRoutine.)
+  const char* command_line = "VORKA.exe 9007201402224641.0";
+  const Screen screen = NewScreen(80, 25, 0, 0);
+  ExpectStatus(Run(command_line, ConsoleHandles(screen)), 0x80000001, command_line);
+  const std::vector<std::string> report = {
+      "Binary       : 10000000000000000000000000000001",
+      "Octal        : 20000000001",
+      "Decimal      :-2147483647",
+      "Hexadecimal  : 80000001",
+      "Input Lenght : 18",
+  };
+  std::vector<Row> expected = ReportOnTop(screen);
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    expected[i + 2] = With(ConsoleRow(screen, static_cast<int>(i + 2)), 0, report[i]);
+  }
+  ExpectScreen(screen, expected, COORD{0, 7});
+  CloseHandle(screen.handle);
+}
+
+void SmallConsoleScrollsLateAndKeepsTheModes() {
+  // 20 columns, 16 rows, the cursor on the last row. The banner's first line
+  // fills two rows exactly: the scroll for the row after it waits until the
+  // next line is printed, so the blank row below it is the one that line
+  // brings. Modes before the run: output 1, input 1F7h; after: 3 and 0.
+  const Screen screen = NewScreen(20, 16, 0, 15);
+  SetConsoleMode(screen.handle, 0x1);
+  SetConsoleMode(g_console_input, 0x1F7);
+  Expect(ModeOf(screen.handle) == 0x1 && ModeOf(g_console_input) == 0x1F7, "setup: the modes could not be set");
+  ExpectStatus(Run("VORKA.exe /h ff", ConsoleHandles(screen)), 255, "VORKA.exe /h ff");
+  const Row blank = BlankRow(screen);
+  ExpectScreen(screen,
+               {
+                   ConsoleRow(screen, 13),  // 13 scrolls leave two of the console's rows
+                   ConsoleRow(screen, 14),
+                   With(blank, 0, "VORKA - The Base Con"),
+                   With(blank, 0, "verter - Version 1.0"),
+                   blank,  // the line filled its last row exactly
+                   With(blank, 0, "Copyright (c) 2026 T"),
+                   With(blank, 0, "he Vorka developers "),
+                   With(blank, 0, "- free to use and sh"),
+                   With(blank, 0, "are"),
+                   With(blank, 0, "Binary       : 11111"),
+                   With(blank, 0, "111"),
+                   With(blank, 0, "Octal        : 377"),
+                   With(blank, 0, "Decimal      : 255"),
+                   With(blank, 0, "Hexadecimal  : FF"),
+                   With(blank, 0, "Input Lenght : 2"),
+                   blank,
+               },
+               COORD{0, 15});
+  Expect(ModeOf(screen.handle) == 3, "output mode after is " + Hex(ModeOf(screen.handle)));
+  Expect(ModeOf(g_console_input) == 0, "input mode after is " + Hex(ModeOf(g_console_input)));
+  CloseHandle(screen.handle);
+}
+
 // ---- A console control event while the program runs ----
 //
 // The program runs for a few milliseconds, so the driver catches it: it
@@ -486,6 +558,21 @@ int Hold() {
 
 BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
 
+// With a handler that answers TRUE, as the program's does, and busy with
+// console calls as the program is while it prints: it must run on.
+int HoldKept() {
+  SetConsoleCtrlHandler(KeepRunning, TRUE);
+  CHAR_INFO cell{};
+  cell.Char.AsciiChar = 'K';
+  cell.Attributes = kProgramColours;
+  const ULONGLONG started = GetTickCount64();
+  while (GetTickCount64() - started < 5000) {
+    SMALL_RECT region{0, 0, 0, 0};
+    WriteConsoleOutputA(GetStdHandle(STD_OUTPUT_HANDLE), &cell, COORD{1, 1}, COORD{0, 0}, &region);
+  }
+  return static_cast<int>(kHoldStatus);
+}
+
 struct ControlEvent {
   DWORD event;
   bool own_group;  // the child in a process group of its own, or in the driver's
@@ -506,9 +593,13 @@ bool StartCaught(const std::string& command_line, const std::string& application
                    application.c_str());
   if (process->hProcess == nullptr) return false;
   char first = RowLetter(0);
+  const ULONGLONG started = GetTickCount64();
   while (first == RowLetter(0) && WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT) {
     DWORD read = 0;
     ReadConsoleOutputCharacterA(screen.handle, &first, 1, COORD{0, 0}, &read);
+    // A native program prints within milliseconds; an emulated one starts
+    // for a minute, and the polling must not take a core from it.
+    if (GetTickCount64() - started > 1000) Sleep(1);
   }
   SuspendThread(process->hThread);
   return WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT;
@@ -518,34 +609,50 @@ bool StartCaught(const std::string& command_line, const std::string& application
 // process go on and returns its exit status.
 DWORD RaiseAndRelease(const ControlEvent& event, const PROCESS_INFORMATION& process, bool* raised) {
   *raised = GenerateConsoleCtrlEvent(event.event, event.own_group ? process.dwProcessId : 0);
-  WaitForSingleObject(process.hProcess, 500);
+  WaitForSingleObject(process.hProcess, g_event_wait_ms);
   ResumeThread(process.hThread);
   return Finish(process);
+}
+
+// Runs a control process caught and raises the event for it. False when
+// the event could not be raised at all; else its exit status.
+bool RunControl(const std::string& program, const char* mode, const ControlEvent& event, DWORD* status) {
+  const Screen screen = NewScreen(80, 25, 0, 0);
+  PROCESS_INFORMATION process{};
+  Expect(StartCaught(std::string("vorka_console_driver ") + mode, program, event, screen, &process),
+         std::string("control process ") + mode + " ended before the event");
+  bool raised = false;
+  *status = RaiseAndRelease(event, process, &raised);
+  CloseHandle(screen.handle);
+  return raised;
+}
+
+// The event ends a control process without a handler; false when it could
+// not be raised.
+bool ControlIsEnded(const std::string& program, const ControlEvent& event) {
+  DWORD status = 0;
+  if (!RunControl(program, "--hold", event, &status)) return false;
+  Expect(status != kHoldStatus, std::string(event.name) + " did not end the control process " + program);
+  return true;
 }
 
 void ControlEventDoesNotEndTheProgram() {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  const std::string hold_command = "vorka_console_driver --hold";
-
-  // The control: ended by the event, so the event is raised and delivered.
+  // The controls, this driver started again: one without a handler is
+  // ended by the event, so the event is raised and delivered; one whose
+  // handler answers TRUE, busy with console calls as the program is, runs
+  // on, so a process can run through the event here at all.
   ControlEvent event = kCtrlBreak;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const Screen screen = NewScreen(80, 25, 0, 0);
-    PROCESS_INFORMATION process{};
-    Expect(StartCaught(hold_command, self, event, screen, &process), "control process ended before the event");
-    bool raised = false;
-    const DWORD status = RaiseAndRelease(event, process, &raised);
-    CloseHandle(screen.handle);
-    if (!raised && event.event == CTRL_BREAK_EVENT) {
-      Note("Ctrl+Break cannot be raised on this console: Ctrl+C instead");
-      event = kCtrlC;
-      continue;
-    }
-    Expect(raised, std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
-    Expect(status != kHoldStatus, std::string(event.name) + " did not end the control process");
-    break;
+  if (!ControlIsEnded(self, event)) {
+    Note("Ctrl+Break cannot be raised on this console: Ctrl+C instead");
+    event = kCtrlC;
+    Expect(ControlIsEnded(self, event), std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
   }
+  DWORD kept_status = 0;
+  RunControl(self, "--hold-kept", event, &kept_status);
+  Expect(kept_status == kHoldStatus,
+         std::string(event.name) + " ended the control process that has a handler, status " + Hex(kept_status));
 
   // The program, caught while it prints.
   constexpr int kAttempts = 20;
@@ -568,23 +675,44 @@ void ControlEventDoesNotEndTheProgram() {
 }
 
 struct NamedCase {
+  const char* id;  // for --cases
   const char* name;
   void (*run)();
 };
+
+// The list given to --cases holds the id, between commas.
+bool Selected(const std::string& list, std::string_view id) {
+  return list.empty() || ("," + list + ",").find("," + std::string(id) + ",") != std::string::npos;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--hold") return Hold();
+  if (argc == 2 && std::string_view(argv[1]) == "--hold-kept") return HoldKept();
 
   // A handler, not the inherited "ignore Ctrl+C" flag: the children must
   // get the events.
   SetConsoleCtrlHandler(KeepRunning, TRUE);
-  if (argc > 1) {
-    g_program = argv[1];
+  std::string selected;
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  int arg = 1;
+  for (; arg < argc && std::string_view(argv[arg]).starts_with("--"); ++arg) {
+    const std::string_view option = argv[arg];
+    if (option == "--emulated") {
+      g_run_timeout_ms = 300000;
+      g_event_wait_ms = 10000;
+    } else if (option == "--cases" && arg + 1 < argc) {
+      selected = argv[++arg];
+    } else {
+      std::printf("unknown option %s\n", argv[arg]);
+      return 1;
+    }
+  }
+  if (arg < argc) {
+    g_program = argv[arg];
   } else {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
     g_program = self;
     g_program = g_program.substr(0, g_program.find_last_of("\\/") + 1) + "VORKA.exe";
   }
@@ -601,19 +729,25 @@ int main(int argc, char** argv) {
   const DWORD input_mode = ModeOf(g_console_input);
 
   const NamedCase cases[] = {
-      {"report is written at the cursor in its own colours", ReportIsWrittenAtTheCursorInItsOwnColours},
-      {"exit status carries all 32 bits", ExitStatusCarriesAll32Bits},
-      {"wraps and scrolls at the bottom of the buffer", WrapsAndScrollsAtTheBottom},
-      {"console modes are left behind", ConsoleModesAreLeftBehind},
-      {"standard output to a file: lines on standard error", StandardOutputToAFileShowsTheLinesOnStandardError},
-      {"both outputs to files: nothing anywhere", BothOutputsToFilesShowNothingAnywhere},
-      {"standard input from a file changes nothing", StandardInputFromAFileChangesNothing},
-      {"program name is cut from the command line", ProgramNameIsCutFromTheCommandLine},
-      {"a control event does not end the program", ControlEventDoesNotEndTheProgram},
+      {"report", "report is written at the cursor in its own colours", ReportIsWrittenAtTheCursorInItsOwnColours},
+      {"exit-status", "exit status carries all 32 bits", ExitStatusCarriesAll32Bits},
+      {"precision", "a decimal quotient in 64-bit precision, its negative Value in the exit status",
+       DecimalQuotientKeepsAll64BitsAndANegativeValueAll32},
+      {"scroll", "wraps and scrolls at the bottom of the buffer", WrapsAndScrollsAtTheBottom},
+      {"small-console", "a small console: the deferred scroll, the modes left behind",
+       SmallConsoleScrollsLateAndKeepsTheModes},
+      {"modes", "console modes are left behind", ConsoleModesAreLeftBehind},
+      {"output-to-file", "standard output to a file: lines on standard error",
+       StandardOutputToAFileShowsTheLinesOnStandardError},
+      {"both-to-files", "both outputs to files: nothing anywhere", BothOutputsToFilesShowNothingAnywhere},
+      {"input-from-file", "standard input from a file changes nothing", StandardInputFromAFileChangesNothing},
+      {"program-name", "program name is cut from the command line", ProgramNameIsCutFromTheCommandLine},
+      {"control-event", "a control event does not end the program", ControlEventDoesNotEndTheProgram},
   };
   int passed = 0;
   int failed = 0;
   for (const NamedCase& c : cases) {
+    if (!Selected(selected, c.id)) continue;
     g_failures.clear();
     g_notes.clear();
     c.run();
@@ -629,6 +763,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   SetConsoleMode(g_console_input, input_mode);
+  if (!selected.empty() && passed + failed != 1 + std::count(selected.begin(), selected.end(), ',')) {
+    std::printf("FAIL --cases %s names a case that does not exist\n", selected.c_str());
+    ++failed;
+  }
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

@@ -1,0 +1,26 @@
+# Cross-compiles for i686 Linux with Debian's cross compiler (package
+# g++-i686-linux-gnu), statically linked, so that qemu-i386-static runs the
+# programs without the target's shared libraries; ctest runs them through it.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(VORKA_CROSS_TRIPLE i686-linux-gnu)
+set(CMAKE_C_COMPILER ${VORKA_CROSS_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${VORKA_CROSS_TRIPLE}-g++)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+find_program(VORKA_QEMU_i386 qemu-i386-static)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VORKA_QEMU_i386})
+
+# Headers and libraries come from the target's tree only; programs from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${VORKA_CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# qemu-i386 (7.2) loses a thread's TLS segment when a signal interrupts it
+# while another thread runs: a pthread_join after pthread_kill then fails
+# with EDEADLK, and the stack protector's canary (read through that
+# segment) looks smashed. The one test that signals a waiting thread cannot
+# run under it; it runs on every other processor.
+set(VORKA_EMULATOR_SKIPS ReadCursorReportTest.GoesOnAfterASignalInterruptsTheWait)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Records tests/extended_digests.inc: the digests of the generated extended
+# arithmetic cases (tests/extended_cases.h) as the x87 unit computes them.
+# Run on x86 after changing the cases; every build then checks its own
+# arithmetic against them (tests/extended_digest_test.cc).
+# Build directory: build-record-digests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-record-digests
+
+timeout 600 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_SOFT_EXTENDED=OFF >/dev/null
+if ! grep -q '^VORKA_EXTENDED_X87:INTERNAL=ON' "$build/CMakeCache.txt"; then
+  echo "record-extended-digests: this build has no x87 arithmetic; run it on x86" >&2
+  exit 1
+fi
+timeout 1800 cmake --build "$build" -j2 --target vorka_tests
+# The digests are recorded as test properties whether or not they match.
+timeout 600 "$build/vorka_tests" --gtest_filter='Groups/ExtendedDigestTest.*' \
+  --gtest_output="xml:$build/digests.xml" >/dev/null || true
+python3 - "$build/digests.xml" tests/extended_digests.inc <<'PYTHON'
+import sys
+import xml.etree.ElementTree as tree
+
+rows = []
+for case in tree.parse(sys.argv[1]).iter("testcase"):
+    digest = case.get("digest")
+    if digest is None:
+        for prop in case.iter("property"):
+            if prop.get("name") == "digest":
+                digest = prop.get("value")
+    group = case.get("name").split("/")[-1]
+    if digest:
+        rows.append('{"%s", %su},' % (group.split(".")[-1], digest))
+if not rows:
+    sys.exit("no digests in " + sys.argv[1])
+with open(sys.argv[2], "w") as out:
+    out.write("// Recorded by tools/record-extended-digests.sh from the x87 unit.\n")
+    out.write("\n".join(rows) + "\n")
+print("\n".join(rows))
+PYTHON
