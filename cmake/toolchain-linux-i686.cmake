@@ -18,9 +18,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# qemu-i386 (7.2) loses a thread's TLS segment when a signal interrupts it
-# while another thread runs: a pthread_join after pthread_kill then fails
-# with EDEADLK, and the stack protector's canary (read through that
-# segment) looks smashed. The one test that signals a waiting thread cannot
-# run under it; it runs on every other processor.
-set(VORKA_EMULATOR_SKIPS ReadCursorReportTest.GoesOnAfterASignalInterruptsTheWait)
