@@ -537,6 +537,7 @@ TEST(CommandLine, IsRebuiltFromTheArgumentsHandedOver) {
 #endif
 #endif
 
+#ifndef VORKA_ADDRESS_SANITIZER
 // The command line is the one block of memory the layer takes for the
 // program. Without memory for it the arguments are not taken, so that the
 // process's entry ends start-up with 255, and GetCommandLineA gives an empty
@@ -554,6 +555,7 @@ TEST(CommandLine, IsRebuiltFromTheArgumentsHandedOver) {
   const bool remembered = RememberProcessArguments(argc, argv);
   _exit(!remembered && GetCommandLineA()[0] == '\0' ? 0 : 1);
 }
+#endif
 
 TEST(CommandLineDeathTest, NoMemoryForItIsReported) {
 #ifdef VORKA_ADDRESS_SANITIZER

@@ -48,9 +48,9 @@ void PrintReportLine(std::string_view label, const ShortText& rendering_text) {
   PrintLine(std::string_view(line.data(), label.size() + rendering_size));
 }
 
-// The switch letter of an argument, upper-cased. Upper-casing the whole
-// argument first would give the same letter: it changes neither "/" nor "-"
-// and makes neither of them, so only the letter needs it.
+// Sets *base when the argument is a base switch; false for any other. The
+// letter alone is upper-cased: upper-casing the whole argument first gives
+// the same letter, since it changes neither "/" nor "-" and makes neither.
 bool BaseFromSwitch(std::string_view argument, BaseCode* base) {
   const std::string_view letter = SwitchLetter(argument);
   if (letter.empty()) return false;
