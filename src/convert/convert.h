@@ -40,7 +40,7 @@ class ShortText {
   friend bool operator==(const ShortText& a, std::string_view b) { return a.View() == b; }
 
  private:
-  char bytes_[kCapacity];
+  char bytes_[kCapacity] = {};
   std::size_t first_ = kCapacity;
 };
 
