@@ -22,7 +22,7 @@ std::vector<std::int32_t> SomeValues() {
   return values;
 }
 
-template <std::string (*Render)(std::int32_t)>
+template <ShortText (*Render)(std::int32_t)>
 void BM_Render(benchmark::State& state) {
   const std::vector<std::int32_t> values = SomeValues();
   for (auto _ : state) {
@@ -87,7 +87,8 @@ std::string Switches(std::int64_t bytes) {
 // megabytes, so that the fitted complexity shows the walk is linear.
 void BM_ArgumentWalk(benchmark::State& state) {
   ResetScreen();
-  CommandTail = Switches(state.range(0));
+  const std::string tail = Switches(state.range(0));
+  CommandTail = tail;
   for (auto _ : state) benchmark::DoNotOptimize(RunMain());
   state.SetBytesProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));

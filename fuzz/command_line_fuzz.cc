@@ -1,6 +1,7 @@
 // Cutting the command tail and splitting it into arguments, on arbitrary
 // command lines:
-// - SkipProgramName gives a tail that is the end of the command line;
+// - SkipProgramName gives a tail that is the end of the command line's own
+//   bytes;
 // - every argument NextArgument yields lies inside the tail, and the scan
 //   moves forward on every step;
 // - only the argument opened by a closing quote at the very end is empty;
@@ -52,7 +53,7 @@ std::vector<std::string_view> ScanArguments(std::string_view tail) {
   return arguments;
 }
 
-void CheckCommandArguments(const std::string& tail, const std::vector<std::string_view>& arguments) {
+void CheckCommandArguments(std::string_view tail, const std::vector<std::string_view>& arguments) {
   if (CommandArgument(0) != tail) FuzzFailure("CommandArgument(0) is not the tail");
   const std::size_t count = arguments.size();
   for (std::size_t n = 1; n <= count + 1; ++n) {
@@ -68,14 +69,16 @@ void CheckCommandArguments(const std::string& tail, const std::vector<std::strin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
-  const std::string tail = SkipProgramName(line);
-  if (tail.size() > line.size() || line.substr(line.size() - tail.size()) != tail) {
+  const std::string_view tail = SkipProgramName(line);
+  // The tail is the end of the line's own bytes, not a copy of them.
+  if (tail.size() > line.size() ||
+      (!tail.empty() && tail.data() != line.data() + (line.size() - tail.size()))) {
     FuzzFailure("SkipProgramName: the tail (%zu bytes) is not the end of the line (%zu bytes)",
                 tail.size(), line.size());
   }
   CommandTail = tail;
   CheckCommandArguments(tail, ScanArguments(tail));
-  const bool help = tail.find("/?") != std::string::npos || tail.find("-?") != std::string::npos;
+  const bool help = tail.find("/?") != std::string_view::npos || tail.find("-?") != std::string_view::npos;
   if (IsHelpRequest() != help) {
     FuzzFailure("IsHelpRequest is %d for a tail where it should be %d", !help, help);
   }

@@ -4,6 +4,7 @@
 //   (byte 0 ends every literal) or blanks behind the text (they take short
 //   literals off their lean paths to the general readers);
 // - a sign in front of a decimal literal negates it exactly;
+// - a base prefix kept apart from the text reads as the two joined;
 // - a plain decimal literal with at most 18 significant digits and a scale
 //   of at most 27 decimal places is the correctly rounded extended real,
 //   as the tests' exact Nearest computes it.
@@ -150,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!text.empty() && (IsDigit(text[0]) || text[0] == '.')) {
     ExpectSame(NumberFromText("-" + std::string(text)), ExtendedNegate(number), "a minus sign", text);
     ExpectSame(NumberFromText("+" + std::string(text)), number, "a plus sign", text);
+  }
+  for (const std::string_view prefix : {"&B", "&O", "&H", ""}) {
+    ExpectSame(NumberFromPrefixedText(prefix, text), NumberFromText(std::string(prefix) + std::string(text)),
+               "the prefix kept apart", text);
   }
   if (IsPlainShortDecimal(text)) {
     ExpectSame(number, Nearest(text), "correct rounding", text);

@@ -33,9 +33,9 @@ std::vector<std::string> ArgumentsOf(const std::string& tail) {
   CommandTail = tail;
   std::vector<std::string> arguments;
   for (std::size_t n = 1; n < 100; ++n) {
-    std::string argument = CommandArgument(n);
+    const std::string_view argument = CommandArgument(n);
     if (argument.empty()) break;
-    arguments.push_back(argument);
+    arguments.emplace_back(argument);
   }
   return arguments;
 }

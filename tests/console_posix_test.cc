@@ -9,11 +9,13 @@
 #include <util.h>
 #endif
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -527,8 +529,47 @@ TEST(GlobalMemory, ZeroInitialisedWhenAskedFor) {
 
 TEST(CommandLine, IsRebuiltFromTheArgumentsHandedOver) {
   const char* const argv[] = {"vorka", "a b", "", "c\td"};
-  RememberProcessArguments(4, argv);
+  EXPECT_TRUE(RememberProcessArguments(4, argv));
   EXPECT_STREQ(GetCommandLineA(), "vorka \"a b\" \"\" c\td");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORKA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORKA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifndef VORKA_ADDRESS_SANITIZER
+// The command line is the one block of memory the layer takes for the
+// program. Without memory for it the arguments are not taken, so that the
+// process's entry ends start-up with 255, and GetCommandLineA gives an empty
+// line, not a stale one. Exits 0 when that holds.
+[[noreturn]] void RememberArgumentsWithoutMemory(int argc, const char* const* argv) {
+  // The address space the process has now, and 64 KiB more: far too little
+  // for the arguments' megabyte.
+  long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(2);
+  std::fclose(statm);
+  const auto limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (64 << 10));
+  const rlimit address_space{limit, limit};
+  if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(3);
+  const bool remembered = RememberProcessArguments(argc, argv);
+  _exit(!remembered && GetCommandLineA()[0] == '\0' ? 0 : 1);
+}
+#endif
+
+TEST(CommandLineDeathTest, NoMemoryForItIsReported) {
+#ifdef VORKA_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's allocator cannot live under an address-space limit";
+#else
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string long_argument(1 << 20, 'x');
+  const char* const argv[] = {"vorka", long_argument.c_str()};
+  EXPECT_EXIT(RememberArgumentsWithoutMemory(2, argv), testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

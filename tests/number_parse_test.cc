@@ -464,6 +464,27 @@ TEST(NumberParseLongText, TheLongestCommandLineValue) {
   EXPECT_EQ(ValueFromNumber(NumberFromText(digits)), 2);
 }
 
+// The main routine keeps the base prefix apart from the value text, which
+// stays in the command tail: the two must read as the text they join to.
+TEST(NumberParsePrefixed, ReadsAsThePrefixJoinedToTheText) {
+  const std::vector<std::string> texts = {
+      "", "ff", "FFFF", "FFFF&", "0FFFF", "FFFF?", "8000??", "FFFFFFFF&&", "1G", "G", "-1",
+      " 1", "1010", "102", "17", "8", "1%", "&H10", "H10", "h1", "12345678901234567",
+      Repeat('0', 40) + "1", "1" + Repeat('0', 64), Repeat('F', 16), Repeat('F', 17),
+      "255", "-5", " 42", "\t42", "2.5", "1E3", "abc", "1E4932", std::string("7\0" "1", 3)};
+  for (const std::string prefix : {"&B", "&O", "&H", ""}) {
+    for (const std::string& text : texts) {
+      EXPECT_EQ(NumberFromPrefixedText(prefix, text), NumberFromText(prefix + text))
+          << '"' << prefix << text << '"';
+    }
+  }
+  EXPECT_EQ(NumberFromPrefixedText("&H", "ff"), ExtendedFromInt64(255));
+  EXPECT_EQ(NumberFromPrefixedText("&H", Repeat('0', 1 << 20) + "FFFF&"), ExtendedFromInt64(65535));
+  // The text's own bytes are read, and none behind them.
+  const std::string digits = "1012";
+  EXPECT_EQ(NumberFromPrefixedText("&B", std::string_view(digits).substr(0, 3)), ExtendedFromInt64(5));
+}
+
 TEST(NumberParseValue, RoundsTiesToEvenAndKeepsTheLow32Bits) {
   struct Case {
     std::string x;  // exact in the extended format

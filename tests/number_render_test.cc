@@ -10,9 +10,10 @@
 
 namespace {
 
-// While set, every allocation through operator new fails, so that the
-// renderings meet a lack of memory.
+// While set, every allocation through operator new fails.
 bool fail_allocations = false;
+
+std::string Terminated(const ShortText& text) { return std::string(text.View()); }
 
 }  // namespace
 
@@ -48,18 +49,18 @@ TEST(NumberRender, TellingValues) {
       {INT32_MAX, std::string(31, '1'), "17777777777", " 2147483647", "7FFFFFFF"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BinaryText(c.value), c.binary) << c.value;
-    EXPECT_EQ(OctalText(c.value), c.octal) << c.value;
-    EXPECT_EQ(DecimalText(c.value), c.decimal) << c.value;
-    EXPECT_EQ(HexText(c.value), c.hex) << c.value;
+    EXPECT_EQ(BinaryText(c.value).View(), c.binary) << c.value;
+    EXPECT_EQ(OctalText(c.value).View(), c.octal) << c.value;
+    EXPECT_EQ(DecimalText(c.value).View(), c.decimal) << c.value;
+    EXPECT_EQ(HexText(c.value).View(), c.hex) << c.value;
   }
 }
 
 TEST(NumberRender, DecimalTextOfTextLengths) {
-  EXPECT_EQ(DecimalText(0), " 0");
-  EXPECT_EQ(DecimalText(2), " 2");
-  EXPECT_EQ(DecimalText(3), " 3");
-  EXPECT_EQ(DecimalText(32767), " 32767");
+  EXPECT_EQ(DecimalText(0).View(), " 0");
+  EXPECT_EQ(DecimalText(2).View(), " 2");
+  EXPECT_EQ(DecimalText(3).View(), " 3");
+  EXPECT_EQ(DecimalText(32767).View(), " 32767");
 }
 
 TEST(NumberRender, EveryDigitCountRoundTrips) {
@@ -67,19 +68,20 @@ TEST(NumberRender, EveryDigitCountRoundTrips) {
   for (int bit = 0; bit < 32; ++bit) {
     const std::uint32_t pattern = std::uint32_t{1} << bit;
     const auto v = static_cast<std::int32_t>(pattern);
-    EXPECT_EQ(std::strtoul(BinaryText(v).c_str(), nullptr, 2), pattern) << bit;
-    EXPECT_EQ(std::strtoul(OctalText(v).c_str(), nullptr, 8), pattern) << bit;
-    EXPECT_EQ(std::strtoul(HexText(v).c_str(), nullptr, 16), pattern) << bit;
-    EXPECT_EQ(BinaryText(v).size(), static_cast<std::size_t>(bit + 1)) << bit;
-    EXPECT_EQ(std::strtol(DecimalText(v).c_str(), nullptr, 10), v) << bit;
+    EXPECT_EQ(std::strtoul(Terminated(BinaryText(v)).c_str(), nullptr, 2), pattern) << bit;
+    EXPECT_EQ(std::strtoul(Terminated(OctalText(v)).c_str(), nullptr, 8), pattern) << bit;
+    EXPECT_EQ(std::strtoul(Terminated(HexText(v)).c_str(), nullptr, 16), pattern) << bit;
+    EXPECT_EQ(BinaryText(v).View().size(), static_cast<std::size_t>(bit + 1)) << bit;
+    EXPECT_EQ(std::strtol(Terminated(DecimalText(v)).c_str(), nullptr, 10), v) << bit;
   }
 }
 
-TEST(NumberRender, NoMemoryGivesTheEmptyText) {
+TEST(NumberRender, NeedsNoMemory) {
+  // The report never lacks a rendering, however short memory is.
   fail_allocations = true;
-  // 32 digits do not fit in the string object itself, so they need memory.
-  const std::string binary = BinaryText(-1);
+  const ShortText binary = BinaryText(-1);
+  const ShortText decimal = DecimalText(INT32_MIN);
   fail_allocations = false;
-  EXPECT_EQ(binary, "");
-  EXPECT_EQ(BinaryText(-1), std::string(32, '1'));
+  EXPECT_EQ(binary, std::string(32, '1'));
+  EXPECT_EQ(decimal, "-2147483648");
 }

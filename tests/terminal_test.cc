@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The drawing tests read what is held; nothing of theirs fills the buffer,
+// so nothing is ever written.
+constexpr int kNoDescriptor = -1;
 
 // ---------------------------------------------------------------- command line
 
@@ -33,9 +39,11 @@ class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineTest, RebuildsTheLineAndTheTailSurvives) {
   const CommandLineCase& c = GetParam();
-  const std::string line = BuildCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
-  EXPECT_EQ(line, c.line);
-  EXPECT_EQ(SkipProgramName(line), c.tail);
+  const std::unique_ptr<char, decltype(&std::free)> line(
+      BuildCommandLine(static_cast<int>(c.argv.size()), c.argv.data()), &std::free);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line.get(), c.line);
+  EXPECT_EQ(SkipProgramName(line.get()), c.tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"NoArgvAtAll", {}, "\"\"", ""}),
     [](const testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
 
+TEST(CommandLine, ManyArgumentsFillTheMeasuredBlockExactly) {
+  // Every kind of argument, many times over: the block is measured before it
+  // is filled, and the sanitizers' build would catch a byte written past it.
+  const char* const kinds[] = {"", "a b", "plain", " ", "q\"uote"};
+  std::vector<const char*> argv = {"my vorka"};
+  std::string expected = "\"my vorka\"";
+  for (int i = 0; i < 5000; ++i) {
+    const char* const argument = kinds[i % 5];
+    argv.push_back(argument);
+    const std::string_view text = argument;
+    const bool quoted = text.empty() || text.find(' ') != std::string_view::npos;
+    expected += quoted ? " \"" : " ";
+    expected += text;
+    if (quoted) expected += '"';
+  }
+  const std::unique_ptr<char, decltype(&std::free)> line(
+      BuildCommandLine(static_cast<int>(argv.size()), argv.data()), &std::free);
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line.get() == expected);
+}
+
 // ---------------------------------------------------------------- drawing
 
 struct AttributeCase {
@@ -80,9 +109,9 @@ TEST(AppendAttribute, MapsConsoleColoursToTerminalColours) {
       {0x8007, "\x1b[37;40m"},  // attribute bits beyond the colours are not drawn
   };
   for (const AttributeCase& c : cases) {
-    std::string out;
+    TerminalOutput out(kNoDescriptor);
     AppendAttribute(out, c.attribute);
-    EXPECT_EQ(out, c.sequence) << "attribute " << std::hex << c.attribute;
+    EXPECT_EQ(out.Held(), c.sequence) << "attribute " << std::hex << c.attribute;
   }
 }
 
@@ -111,9 +140,9 @@ class AppendMoveTest : public testing::TestWithParam<MoveCase> {};
 TEST_P(AppendMoveTest, MovesRelativeToTheTerminalsCursor) {
   const MoveCase& c = GetParam();
   TerminalCursor cursor = c.from;
-  std::string out;
+  TerminalOutput out(kNoDescriptor);
   AppendMove(out, cursor, c.x, c.rows_up);
-  EXPECT_EQ(out, c.bytes);
+  EXPECT_EQ(out.Held(), c.bytes);
   EXPECT_EQ(cursor.x, c.x);
   EXPECT_EQ(cursor.rows_up, c.rows_up);
   EXPECT_TRUE(cursor.column_known);
@@ -141,9 +170,9 @@ TEST(AppendCells, DrawsAtTheCursorInTheCellsColours) {
   cells[1].Attributes = 0x1F;
   cells[2].Attributes = 0x1F;
   TerminalCursor cursor{2, 0, true};
-  std::string out;
+  TerminalOutput out(kNoDescriptor);
   AppendCells(out, cursor, cells.data(), 4, 10);
-  EXPECT_EQ(out, "\x1b[37;40ma\x1b[97;44mbc\x1b[37;40md");
+  EXPECT_EQ(out.Held(), "\x1b[37;40ma\x1b[97;44mbc\x1b[37;40md");
   EXPECT_EQ(cursor.x, 6);
   EXPECT_TRUE(cursor.column_known);
 }
@@ -151,7 +180,7 @@ TEST(AppendCells, DrawsAtTheCursorInTheCellsColours) {
 TEST(AppendCells, AFullRowLeavesTheColumnUnknown) {
   const auto cells = Cells("xyz", 7);
   TerminalCursor cursor{7, 0, true};
-  std::string out;
+  TerminalOutput out(kNoDescriptor);
   AppendCells(out, cursor, cells.data(), 3, 10);
   EXPECT_EQ(cursor.x, 9);
   EXPECT_FALSE(cursor.column_known);
@@ -161,11 +190,11 @@ TEST(AppendCells, ControlBytesAreDrawnNeverObeyed) {
   const std::string text = std::string("x\r\n\t\x1b\b\a", 7) + std::string(1, '\0') + "\x7f\x9b";
   const auto cells = Cells(text, 7);
   TerminalCursor cursor;
-  std::string out;
+  TerminalOutput out(kNoDescriptor);
   AppendCells(out, cursor, cells.data(), static_cast<int>(cells.size()), 80);
-  const std::string prefix = "\x1b[37;40m";
-  ASSERT_EQ(out.substr(0, prefix.size()), prefix);
-  const std::string drawn = out.substr(prefix.size());
+  const std::string_view prefix = "\x1b[37;40m";
+  ASSERT_EQ(out.Held().substr(0, prefix.size()), prefix);
+  const std::string_view drawn = out.Held().substr(prefix.size());
   EXPECT_EQ(drawn, "x\u266a\u25d9\u25cb\u2190\u25d8\u2022 \u2302\u00a2");
   for (const char c : drawn) {
     const auto byte = static_cast<unsigned char>(c);
@@ -175,9 +204,9 @@ TEST(AppendCells, ControlBytesAreDrawnNeverObeyed) {
 
 TEST(AppendLineFeed, GoesDownToTheLastRowAndFeedsInTheFillColours) {
   TerminalCursor cursor{4, 2, true};
-  std::string out;
+  TerminalOutput out(kNoDescriptor);
   AppendLineFeed(out, cursor, 0x07);
-  EXPECT_EQ(out, "\x1b[2B\x1b[37;40m\n");
+  EXPECT_EQ(out.Held(), "\x1b[2B\x1b[37;40m\n");
   EXPECT_EQ(cursor.rows_up, 0);
   EXPECT_FALSE(cursor.column_known);  // the line feed may have come with a carriage return
 }
@@ -220,6 +249,56 @@ TEST_F(WriteAllTest, WritesEverythingThroughPartialWritesOnANonBlockingPipe) {
   CloseWriteEnd();
   reader.join();
   EXPECT_TRUE(received == sent);
+}
+
+TEST_F(WriteAllTest, TerminalOutputWritesWhenFullAndAtFlushInOrder) {
+  // Many times the buffer, in pieces of every size, one byte at a time too.
+  std::string sent;
+  for (int i = 0; sent.size() < 50000; ++i) sent += std::string(static_cast<std::size_t>(i % 700), static_cast<char>('a' + i % 26));
+  std::string received;
+  std::thread reader([this, &received] {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(ReadEnd(), buffer, sizeof buffer)) > 0) received.append(buffer, got);
+  });
+  {
+    TerminalOutput out(WriteEnd());
+    std::size_t at = 0;
+    for (std::size_t piece = 0; at < sent.size(); ++piece) {
+      const std::size_t size = std::min(piece % 5000, sent.size() - at);
+      if (size == 1) {
+        out.Append(sent[at]);
+      } else {
+        out.Append(std::string_view(sent).substr(at, size));
+      }
+      at += size;
+    }
+    EXPECT_TRUE(out.Flush());
+    EXPECT_EQ(out.Held(), "");
+  }
+  CloseWriteEnd();
+  reader.join();
+  EXPECT_TRUE(received == sent);
+}
+
+TEST(TerminalOutput, AFailedWriteIsReportedAndLaterBytesAreDropped) {
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  TerminalOutput out(ends[1]);
+  out.Append("lost");
+  EXPECT_FALSE(out.Flush());
+  out.Append(std::string(10000, 'x'));
+  EXPECT_FALSE(out.Flush());
+  TerminalOutput nothing_held(ends[1]);
+  EXPECT_TRUE(nothing_held.Flush());  // no bytes, no write
+  close(ends[1]);
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 TEST(WriteAll, FailsWhenNobodyCanReceive) {

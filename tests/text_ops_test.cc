@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+// Upper-casing a text is upper-casing each of its bytes.
+std::string UpperText(std::string_view t) {
+  std::string upper;
+  for (const char c : t) upper += UpperChar(c);
+  return upper;
+}
 
 TEST(TextOps, UpperTextMapsLettersAndSevenCodePage437Pairs) {
   EXPECT_EQ(UpperText("abz/?-AZ09 {}`"), "ABZ/?-AZ09 {}`");
@@ -15,6 +24,10 @@ TEST(TextOps, UpperTextMapsLettersAndSevenCodePage437Pairs) {
   const std::string with_zero("a\0b", 3);
   EXPECT_EQ(UpperText(with_zero), std::string("A\0B", 3));
   EXPECT_EQ(UpperText(""), "");
+  // Nothing else changes: 26 letters and 7 pairs, every other byte stays.
+  int changed = 0;
+  for (int byte = 0; byte < 256; ++byte) changed += UpperChar(static_cast<char>(byte)) != static_cast<char>(byte);
+  EXPECT_EQ(changed, 26 + 7);
 }
 
 TEST(TextOps, MidTextCountsFromOne) {
@@ -42,6 +55,20 @@ TEST(TextOps, FindTextGivesOneBasedPositionOrZero) {
   EXPECT_EQ(FindText(1, "?/", "/?"), 0u);
   EXPECT_EQ(FindText(1, "abc", "abcd"), 0u);  // longer than the text
   EXPECT_EQ(FindText(3, "abab", "ab"), 3u);
+}
+
+TEST(TextOps, SliceCutsAtTheEndOfTheText) {
+  EXPECT_EQ(Slice("abcdef", 2, 3), "cde");
+  EXPECT_EQ(Slice("abcdef", 4, 10), "ef");
+  EXPECT_EQ(Slice("abcdef", 6, 1), "");
+  EXPECT_EQ(Slice("abcdef", 1), "bcdef");
+}
+
+TEST(TextOps, ResultsArePartsOfTheirText) {
+  const std::string_view text = "  /bx 12  ";
+  const std::string_view trimmed = TrimBlanks(text);
+  EXPECT_EQ(trimmed.data(), text.data() + 2);
+  EXPECT_EQ(MidText(text, 4, 2).data(), text.data() + 3);
 }
 
 TEST(TextOps, TrimBlanksRemovesSpacesOnly) {

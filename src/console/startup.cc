@@ -17,8 +17,6 @@ constexpr DWORD kInputMode = 0;
 // The main thread's state block. Nothing is read back from it; start-up only
 // has to prove that a slot and memory for it exist.
 constexpr SIZE_T kThreadStateBytes = 64;
-// Exit status when the main thread's state cannot be set up.
-constexpr UINT kStartupFailureStatus = 255;
 
 [[noreturn]] void StartupFailureExit() {
   CoUninitialize();

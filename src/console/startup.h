@@ -4,6 +4,9 @@
 
 #include "winapi.h"
 
+// Exit status when start-up cannot set up the process's state.
+inline constexpr UINT kStartupFailureStatus = 255;
+
 // The console input buffer, opened at start-up only to be closed at shutdown.
 extern HANDLE ConsoleInputHandle;
 

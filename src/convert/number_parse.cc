@@ -487,6 +487,15 @@ Extended NumberFromText(std::string_view text) {
   return kPositiveZero;
 }
 
+Extended NumberFromPrefixedText(std::string_view prefix, std::string_view text) {
+  if (prefix.empty()) return NumberFromText(text);
+  // Behind "&" and its base letter the text's first byte is the first digit
+  // candidate: no blank is skipped, and the letter names the radix.
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned shift = kBaseLetterShifts[static_cast<unsigned char>(prefix.back())];
+  return RadixDigitsValue(Cursor{begin, begin + text.size()}, shift);
+}
+
 std::int32_t ValueFromNumber(Extended x) {
   // The low 32 bits, read as signed (modulo 2^32 in C++20).
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(ExtendedToInt64(x)));

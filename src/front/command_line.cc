@@ -2,7 +2,7 @@
 
 #include "front/text_ops.h"
 
-std::string CommandTail;
+std::string_view CommandTail;
 
 namespace {
 
@@ -16,7 +16,7 @@ std::size_t SkipBlanks(std::string_view text, std::size_t position) {
 
 }  // namespace
 
-std::string SkipProgramName(std::string_view command_line) {
+std::string_view SkipProgramName(std::string_view command_line) {
   std::size_t position = 0;
   if (command_line.empty()) return {};
   if (command_line[0] == kQuote) {
@@ -41,7 +41,7 @@ std::string SkipProgramName(std::string_view command_line) {
       position = SkipBlanks(command_line, position);
     }
   }
-  return std::string(command_line.substr(position));
+  return Slice(command_line, position);
 }
 
 bool NextArgument(std::string_view tail, std::size_t* position, std::string_view* argument) {
@@ -62,7 +62,7 @@ bool NextArgument(std::string_view tail, std::size_t* position, std::string_view
     // "" is no argument at all, unless the quote is the tail's last byte,
     // which opens an empty argument.
     if (end > begin || begin == tail.size()) {
-      *argument = tail.substr(begin, end - begin);
+      *argument = Slice(tail, begin, end - begin);
       *position = at;
       return true;
     }
@@ -70,29 +70,28 @@ bool NextArgument(std::string_view tail, std::size_t* position, std::string_view
   // An unquoted argument runs to the next blank; quotes inside are ordinary.
   const std::size_t begin = at;
   while (at < tail.size() && tail[at] != kBlank) ++at;
-  *argument = tail.substr(begin, at - begin);
+  *argument = Slice(tail, begin, at - begin);
   *position = at;
   return true;
 }
 
-std::string CommandArgument(std::size_t n) {
+std::string_view CommandArgument(std::size_t n) {
   if (n == 0) return CommandTail;
   std::size_t position = 0;
   std::string_view argument;
   for (std::size_t count = 1; NextArgument(CommandTail, &position, &argument); ++count) {
-    if (count == n) return std::string(argument);
+    if (count == n) return argument;
   }
   return {};
 }
 
 bool IsHelpRequest() {
   // Upper-casing changes neither "/?" nor "-?", so the tail is searched as typed.
-  const std::string_view tail = CommandTail;
-  return FindText(1, tail, "/?") != 0 || FindText(1, tail, "-?") != 0;
+  return FindText(1, CommandTail, "/?") != 0 || FindText(1, CommandTail, "-?") != 0;
 }
 
-std::string SwitchLetter(std::string_view argument) {
-  const std::string first = MidText(argument, 1, 1);
+std::string_view SwitchLetter(std::string_view argument) {
+  const std::string_view first = MidText(argument, 1, 1);
   if (first == "/" || first == "-") return MidText(argument, 2, 1);
   return {};
 }

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "console/console.h"
 #include "convert/convert.h"
@@ -39,31 +38,28 @@ void PrintLine(std::string_view line) {
 
 // A report line is a label and a rendering of at most 32 digits; it is
 // joined on the stack so that printing needs no memory of its own.
-void PrintReportLine(std::string_view label, std::string_view rendering) {
+void PrintReportLine(std::string_view label, const ShortText& rendering_text) {
+  const std::string_view rendering = rendering_text.View();
   std::array<char, 64> line;
-  static_assert(15 + 32 <= line.size());
+  static_assert(15 + ShortText::kCapacity <= line.size());
   const std::size_t rendering_size = std::min(rendering.size(), line.size() - label.size());
   std::memcpy(line.data(), label.data(), label.size());
   std::memcpy(line.data() + label.size(), rendering.data(), rendering_size);
   PrintLine(std::string_view(line.data(), label.size() + rendering_size));
 }
 
-bool BaseFromLetter(std::string_view letter, BaseCode* base) {
-  if (letter == "B") *base = BaseCode::Binary;
-  else if (letter == "O") *base = BaseCode::Octal;
-  else if (letter == "D") *base = BaseCode::Decimal;
-  else if (letter == "H") *base = BaseCode::Hexadecimal;
-  else return false;
-  return true;
-}
-
-std::int32_t ValueOfText(BaseCode base, std::string_view value_text) {
-  try {
-    std::string text(BasePrefix(base));
-    text += value_text;
-    return ValueFromNumber(NumberFromText(text));
-  } catch (const std::bad_alloc&) {
-    return 0;  // no memory for the prefixed text: read as no number at all
+// Sets *base when the argument is a base switch; false for any other. The
+// letter alone is upper-cased: upper-casing the whole argument first gives
+// the same letter, since it changes neither "/" nor "-" and makes neither.
+bool BaseFromSwitch(std::string_view argument, BaseCode* base) {
+  const std::string_view letter = SwitchLetter(argument);
+  if (letter.empty()) return false;
+  switch (UpperChar(letter[0])) {
+    case 'B': *base = BaseCode::Binary; return true;
+    case 'O': *base = BaseCode::Octal; return true;
+    case 'D': *base = BaseCode::Decimal; return true;
+    case 'H': *base = BaseCode::Hexadecimal; return true;
+    default: return false;
   }
 }
 
@@ -93,17 +89,17 @@ std::int32_t RunMain() {
   // One pass over the arguments, in order: the last base switch wins, and
   // the first other argument that is not blank becomes the value text.
   BaseCode base = BaseCode::Decimal;
-  std::string value_text;
+  std::string_view value_text;
   std::size_t position = 0;
   std::string_view argument;
   while (NextArgument(CommandTail, &position, &argument)) {
-    if (BaseFromLetter(SwitchLetter(UpperText(argument)), &base)) continue;
+    if (BaseFromSwitch(argument, &base)) continue;
     if (value_text.empty()) value_text = TrimBlanks(argument);
   }
   if (value_text.empty()) return 0;
 
   PrintBanner(2);
-  const std::int32_t value = ValueOfText(base, value_text);
+  const std::int32_t value = ValueFromNumber(NumberFromPrefixedText(BasePrefix(base), value_text));
   PrintReportLine("Binary       : ", BinaryText(value));
   PrintReportLine("Octal        : ", OctalText(value));
   PrintReportLine("Decimal      :", DecimalText(value));

@@ -1,36 +1,26 @@
 #include "front/text_ops.h"
 
-namespace {
-
 // Code page 437 keeps capitals of accented letters at unrelated places, so
 // the seven pairs the program knows are listed; the mapping is fixed and
 // does not follow the system's locale.
-unsigned char UpperByte(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  switch (c) {
-    case 0x84: return 0x8E;  // a umlaut
-    case 0x94: return 0x99;  // o umlaut
-    case 0x81: return 0x9A;  // u umlaut
-    case 0x82: return 0x90;  // e acute
-    case 0xA4: return 0xA5;  // n tilde
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
+char UpperChar(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  switch (static_cast<unsigned char>(c)) {
+    case 0x84: return '\x8E';  // a umlaut
+    case 0x94: return '\x99';  // o umlaut
+    case 0x81: return '\x9A';  // u umlaut
+    case 0x82: return '\x90';  // e acute
+    case 0xA4: return '\xA5';  // n tilde
+    case 0x86: return '\x8F';  // a ring
+    case 0x87: return '\x80';  // c cedilla
     default: return c;
   }
 }
 
-}  // namespace
-
-std::string UpperText(std::string_view t) {
-  std::string upper(t);
-  for (char& c : upper) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
-  return upper;
-}
-
-std::string MidText(std::string_view t, std::size_t start, std::size_t count) {
+std::string_view MidText(std::string_view t, std::size_t start, std::size_t count) {
   const std::size_t offset = start == 0 ? 0 : start - 1;
   if (offset >= t.size()) return {};
-  return std::string(t.substr(offset, count));
+  return Slice(t, offset, count);
 }
 
 std::size_t FindText(std::size_t start, std::string_view t, std::string_view pattern) {
@@ -45,14 +35,14 @@ std::size_t FindText(std::size_t start, std::string_view t, std::string_view pat
     end = t.find(last, end);
     if (end == std::string_view::npos) break;
     const std::size_t begin = end + 1 - pattern.size();
-    if (t.substr(begin, pattern.size()) == pattern) return begin + 1;
+    if (Slice(t, begin, pattern.size()) == pattern) return begin + 1;
   }
   return 0;
 }
 
-std::string TrimBlanks(std::string_view t) {
+std::string_view TrimBlanks(std::string_view t) {
   const std::size_t first = t.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   const std::size_t last = t.find_last_not_of(' ');
-  return std::string(t.substr(first, last - first + 1));
+  return Slice(t, first, last - first + 1);
 }

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "posix_layer.h"
 #include "terminal.h"
@@ -276,7 +275,7 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
                      static_cast<SHORT>(asked.Top - 1)};
     return TRUE;
   }
-  std::string out;
+  TerminalOutput out(fd);
   for (int row = top; row <= bottom; ++row) {
     const std::ptrdiff_t row_start =
         static_cast<std::ptrdiff_t>(buffer_origin.Y + row - asked.Top) * buffer_size.X;
@@ -287,7 +286,7 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
   AppendAttributeReset(out);
   *write_region = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
                    static_cast<SHORT>(bottom)};
-  return WriteAll(fd, out) ? TRUE : FALSE;
+  return out.Flush() ? TRUE : FALSE;
 }
 
 // Only the scroll of the whole screen up by one row is offered: a line feed
@@ -310,10 +309,10 @@ BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectang
        clip_rectangle->Right >= geometry.columns - 1 && clip_rectangle->Bottom >= geometry.rows - 1);
   const bool blank_fill = fill->Char.AsciiChar == ' ' || fill->Char.AsciiChar == '\0';
   if (!whole_screen_up_one_row || !clip_is_whole_screen || !blank_fill) return FALSE;
-  std::string out;
+  TerminalOutput out(fd);
   AppendLineFeed(out, screen.terminal, static_cast<WORD>(fill->Attributes & 0xFF));
   AppendAttributeReset(out);
-  return WriteAll(fd, out) ? TRUE : FALSE;
+  return out.Flush() ? TRUE : FALSE;
 }
 
 BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
@@ -326,7 +325,7 @@ BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
   }
   screen.cursor_x = position.X;
   screen.cursor_rows_up = RowsUp(geometry, position.Y);
-  std::string out;
+  TerminalOutput out(fd);
   AppendMove(out, screen.terminal, screen.cursor_x, screen.cursor_rows_up);
-  return out.empty() || WriteAll(fd, out) ? TRUE : FALSE;
+  return out.Flush() ? TRUE : FALSE;
 }

@@ -4,6 +4,8 @@
 #include "posix_layer.h"
 
 int main(int argc, char** argv) {
-  RememberProcessArguments(argc, argv);
+  // Without memory for the command line the program cannot start: it ends
+  // as a start-up that cannot set up its state does, before any output.
+  if (!RememberProcessArguments(argc, argv)) ExitProcess(kStartupFailureStatus);
   ProcessEntry();
 }

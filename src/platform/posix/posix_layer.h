@@ -8,8 +8,10 @@
 
 #include "winapi.h"
 
-// Handed over by main() before anything else; GetCommandLineA is built from it.
-void RememberProcessArguments(int argc, const char* const* argv);
+// Handed over by main() before anything else; the command line that
+// GetCommandLineA gives is built from them here. False when there is no
+// memory for it.
+bool RememberProcessArguments(int argc, const char* const* argv);
 
 // Back to the console state of a new process: the cursors on a terminal not
 // seen before, the modes as a console starts with them.

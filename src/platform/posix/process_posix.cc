@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string>
 
 #include "posix_layer.h"
 #include "terminal.h"
@@ -10,13 +9,8 @@
 
 namespace {
 
-int remembered_argc = 0;
-const char* const* remembered_argv = nullptr;
-
-std::string& CommandLine() {
-  static std::string line = BuildCommandLine(remembered_argc, remembered_argv);
-  return line;
-}
+// Built once from the arguments and kept for the process's whole life.
+char* command_line = nullptr;
 
 // Windows guarantees at least 64 slots per process.
 constexpr DWORD kTlsSlots = 64;
@@ -25,17 +19,22 @@ thread_local LPVOID tls_slot_value[kTlsSlots];
 
 }  // namespace
 
-void RememberProcessArguments(int argc, const char* const* argv) {
-  remembered_argc = argc;
-  remembered_argv = argv;
-  CommandLine();
+bool RememberProcessArguments(int argc, const char* const* argv) {
+  std::free(command_line);
+  command_line = BuildCommandLine(argc, argv);
+  return command_line != nullptr;
 }
 
 HRESULT CoInitialize(LPVOID) { return 0; }  // S_OK; nothing here uses COM
 
 void CoUninitialize() {}
 
-LPSTR GetCommandLineA() { return CommandLine().data(); }
+LPSTR GetCommandLineA() {
+  // Windows never fails this call; without arguments handed over the line
+  // is empty, and so is the tail.
+  static char no_command_line[] = "";
+  return command_line != nullptr ? command_line : no_command_line;
+}
 
 DWORD TlsAlloc() {
   for (DWORD index = 0; index < kTlsSlots; ++index) {

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "cp437.h"
@@ -14,19 +16,39 @@ bool NeedsQuotes(std::string_view argument) {
   return argument.empty() || argument.find(' ') != std::string_view::npos;
 }
 
-std::string ProgramName(const char* name) {
-  std::string result;
-  for (const char* p = name != nullptr ? name : ""; *p != '\0'; ++p) {
-    if (*p != '"') result += *p;
+// The program's name as it goes into the command line: without double
+// quotes of its own, and in quotes when it is empty or holds a byte up to 32.
+struct ProgramName {
+  explicit ProgramName(const char* argv0) : name(argv0 != nullptr ? argv0 : "") {
+    for (const char* p = name; *p != '\0'; ++p) {
+      if (*p == '"') continue;
+      ++length;
+      if (static_cast<unsigned char>(*p) <= 32) quoted = true;
+    }
+    if (length == 0) quoted = true;
   }
-  bool needs_quotes = result.empty();
-  for (const char c : result) {
-    if (static_cast<unsigned char>(c) <= 32) needs_quotes = true;
+
+  std::size_t Size() const { return length + (quoted ? 2 : 0); }
+  char* CopyTo(char* at) const {
+    if (quoted) *at++ = '"';
+    for (const char* p = name; *p != '\0'; ++p) {
+      if (*p != '"') *at++ = *p;
+    }
+    if (quoted) *at++ = '"';
+    return at;
   }
-  return needs_quotes ? '"' + result + '"' : result;
+
+  const char* name;
+  std::size_t length = 0;
+  bool quoted = false;
+};
+
+char* CopyTo(char* at, std::string_view bytes) {
+  std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
 }
 
-void AppendNumber(std::string& out, int number) {
+void AppendNumber(TerminalOutput& out, int number) {
   char digits[12];
   int count = 0;
   unsigned value = number < 0 ? 0u : static_cast<unsigned>(number);
@@ -34,7 +56,7 @@ void AppendNumber(std::string& out, int number) {
     digits[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (count > 0) out += digits[--count];
+  while (count > 0) out.Append(digits[--count]);
 }
 
 // Console colours are blue = 1, green = 2, red = 4; terminal colours number
@@ -44,46 +66,71 @@ int TerminalColour(int console_colour) {
 }
 
 // CSI count letter: a relative move by count cells (CUU A, CUD B, CUF C).
-void AppendRelativeMove(std::string& out, int count, char letter) {
-  out += "\x1b[";
+void AppendRelativeMove(TerminalOutput& out, int count, char letter) {
+  out.Append("\x1b[");
   AppendNumber(out, count);
-  out += letter;
+  out.Append(letter);
 }
 
 }  // namespace
 
-std::string BuildCommandLine(int argc, const char* const* argv) {
+char* BuildCommandLine(int argc, const char* const* argv) {
   // Measured first, so that a long argument list is copied once into one
-  // block of memory: hundreds of thousands of arguments are possible.
-  std::string line = ProgramName(argc > 0 ? argv[0] : nullptr);
-  std::size_t length = line.size();
+  // block of memory: hundreds of thousands of arguments are possible. Each
+  // argument takes a blank and perhaps two quotes, and the line a zero.
+  const ProgramName name(argc > 0 ? argv[0] : nullptr);
+  std::size_t length = name.Size() + 1;
   for (int i = 1; i < argc; ++i) length += 3 + (argv[i] != nullptr ? std::strlen(argv[i]) : 0);
-  line.reserve(length);
+  auto* const line = static_cast<char*>(std::malloc(length));
+  if (line == nullptr) return nullptr;
+  char* at = name.CopyTo(line);
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
-    line += ' ';
+    *at++ = ' ';
     if (NeedsQuotes(argument)) {
-      line += '"';
-      line += argument;
-      line += '"';
+      *at++ = '"';
+      at = CopyTo(at, argument);
+      *at++ = '"';
     } else {
-      line += argument;
+      at = CopyTo(at, argument);
     }
   }
+  *at = '\0';
   return line;
 }
 
-void AppendRowMove(std::string& out, TerminalCursor& cursor, int rows_up) {
+void TerminalOutput::Append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (size_ == kCapacity) Flush();
+    const std::size_t taken = std::min(bytes.size(), kCapacity - size_);
+    std::memcpy(bytes_ + size_, bytes.data(), taken);
+    size_ += taken;
+    bytes.remove_prefix(taken);
+  }
+}
+
+void TerminalOutput::Append(char byte) {
+  if (size_ == kCapacity) Flush();
+  bytes_[size_++] = byte;
+}
+
+bool TerminalOutput::Flush() {
+  if (size_ != 0 && !failed_) failed_ = !WriteAll(fd_, Held());
+  size_ = 0;
+  return !failed_;
+}
+
+void AppendRowMove(TerminalOutput& out, TerminalCursor& cursor, int rows_up) {
   if (rows_up > cursor.rows_up) AppendRelativeMove(out, rows_up - cursor.rows_up, 'A');
   if (rows_up < cursor.rows_up) AppendRelativeMove(out, cursor.rows_up - rows_up, 'B');
   cursor.rows_up = rows_up;
 }
 
-void AppendMove(std::string& out, TerminalCursor& cursor, int x, int rows_up) {
+void AppendMove(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_up) {
   AppendRowMove(out, cursor, rows_up);
   if (cursor.column_known && x == cursor.x) return;
   if (!cursor.column_known || x < cursor.x || x == 0) {
-    out += '\r';
+    out.Append('\r');
     cursor.x = 0;
     cursor.column_known = true;
   }
@@ -91,13 +138,13 @@ void AppendMove(std::string& out, TerminalCursor& cursor, int x, int rows_up) {
   cursor.x = x;
 }
 
-void AppendCells(std::string& out, TerminalCursor& cursor, const CHAR_INFO* cells, int count,
+void AppendCells(TerminalOutput& out, TerminalCursor& cursor, const CHAR_INFO* cells, int count,
                  int columns) {
   if (count <= 0) return;
   for (int i = 0; i < count; ++i) {
     const WORD colours = cells[i].Attributes & 0xFF;
     if (i == 0 || colours != (cells[i - 1].Attributes & 0xFF)) AppendAttribute(out, colours);
-    out += kCp437Glyphs[static_cast<unsigned char>(cells[i].Char.AsciiChar)];
+    out.Append(kCp437Glyphs[static_cast<unsigned char>(cells[i].Char.AsciiChar)]);
   }
   cursor.x += count;
   if (cursor.x >= columns) {
@@ -107,24 +154,24 @@ void AppendCells(std::string& out, TerminalCursor& cursor, const CHAR_INFO* cell
   }
 }
 
-void AppendLineFeed(std::string& out, TerminalCursor& cursor, WORD fill_attribute) {
+void AppendLineFeed(TerminalOutput& out, TerminalCursor& cursor, WORD fill_attribute) {
   AppendRowMove(out, cursor, 0);
   AppendAttribute(out, fill_attribute);
-  out += '\n';
+  out.Append('\n');
   cursor.column_known = false;
 }
 
-void AppendAttribute(std::string& out, WORD attribute) {
+void AppendAttribute(TerminalOutput& out, WORD attribute) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x0F;
-  out += "\x1b[";
+  out.Append("\x1b[");
   AppendNumber(out, ((foreground & 8) != 0 ? 90 : 30) + TerminalColour(foreground & 7));
-  out += ';';
+  out.Append(';');
   AppendNumber(out, ((background & 8) != 0 ? 100 : 40) + TerminalColour(background & 7));
-  out += 'm';
+  out.Append('m');
 }
 
-void AppendAttributeReset(std::string& out) { out += "\x1b[0m"; }
+void AppendAttributeReset(TerminalOutput& out) { out.Append("\x1b[0m"); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
