@@ -2,7 +2,8 @@
 # The release is reproducible byte for byte: tools/release.sh runs twice, on
 # two copies of the sources in folders of different names, the second time
 # with the clock three days ahead (faketime) and another umask, and every
-# artifact must come out the same. Then the checksums file must verify.
+# artifact must come out the same. Then the checksums file must verify, and
+# the programs must run.
 # Exits 1 on any difference.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -63,6 +64,28 @@ if [ "${#failed[@]}" -eq 0 ]; then
   else
     fail "SHA256SUMS does not verify"
   fi
+  # The artifacts work, not only agree: the Linux program gives its exit
+  # status, the zipped programs are whole Windows programs, and the 64-bit
+  # one, which Wine runs without emulation, gives its exit status too.
+  dist=$work/dist-first
+  status=0
+  timeout 10 "$dist"/vorka-*-Linux-x86_64 /h ff >/dev/null 2>&1 </dev/null || status=$?
+  [ "$status" -eq 255 ] || fail "the released Linux program: vorka /h ff exited $status, not 255"
+  for bits in i686 x86_64; do
+    mkdir -p "$work/zip-$bits"
+    unzip -q -o "$dist"/vorka-*-Windows-$bits.zip -d "$work/zip-$bits"
+    options=()
+    [ "$bits" = x86_64 ] && options=(--x86-64)
+    timeout 60 python3 tools/check_windows_exe.py "$work/zip-$bits/VORKA.exe" "${options[@]}" \
+      >"$work/check-$bits.log" 2>&1 || { cat "$work/check-$bits.log"; fail "VORKA.exe of the $bits zip"; }
+  done
+  status=0
+  WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    timeout 300 /usr/lib/wine/wine64 "$work/zip-x86_64/VORKA.exe" /h ff >/dev/null 2>&1 </dev/null ||
+    status=$?
+  WINEPREFIX=$work/wine-prefix timeout 30 /usr/lib/wine/wineserver -k 2>/dev/null
+  [ "$status" -eq 255 ] || fail "the released 64-bit VORKA.exe under Wine: exited $status, not 255"
+
   version=$(sed -n 's/^project(vorka VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   for name in "vorka-$version-Linux-x86_64" "vorka_${version}_amd64.deb" \
       "vorka_${version}_arm64.deb" "vorka-$version-Windows-i686.zip" \
