@@ -462,7 +462,7 @@ def run_pty_case(vorka, case):
         if termios.tcgetattr(slave) != settings_before:
             failures.append("terminal settings changed")
         typed = case.typed_before + case.typed_during
-        left = typed_input_left(slave)
+        left = typed_input_left(slave, typed)
         if left != typed:
             failures.append("typed input left: expected %r, got %r" % (typed, left))
         return failures
@@ -471,14 +471,20 @@ def run_pty_case(vorka, case):
         os.close(slave)
 
 
-def typed_input_left(slave):
-    """Whatever waits to be read from the terminal, typed lines or not."""
+def typed_input_left(slave, expected):
+    """Whatever waits to be read from the terminal, typed lines or not. The
+    kernel hands keys on to the terminal's input queue a moment after they
+    are typed, so this waits a while for the expected length."""
     settings = termios.tcgetattr(slave)
     settings[3] &= ~termios.ICANON
     settings[6][termios.VMIN] = 0
     settings[6][termios.VTIME] = 0
     termios.tcsetattr(slave, termios.TCSANOW, settings)
-    return read_available(slave)
+    left = b""
+    deadline = time.monotonic() + 2
+    while len(left) < len(expected) and time.monotonic() < deadline:
+        left += read_available(slave)
+    return left + read_available(slave)
 
 
 def run_copies_at_once(vorka, runs=20):
