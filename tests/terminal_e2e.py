@@ -387,6 +387,8 @@ def read_until_exit(master, processes, on_output=None):
             if on_output:
                 on_output()
                 on_output = None
+    if on_output:
+        on_output()  # the run was over before its output could be read
     return output + read_available(master)
 
 
