@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 windows_log=$(mktemp)
 bash tools/test-windows.sh >"$windows_log" 2>&1 &
 windows_pid=$!
-trap 'kill "$windows_pid" 2>/dev/null; rm -f "$windows_log"' EXIT
+# At a normal end the suite is over and kill finds nothing: no failure.
+trap 'kill "$windows_pid" 2>/dev/null || true; rm -f "$windows_log"' EXIT
 started=$SECONDS
 
 build() {
