@@ -281,38 +281,41 @@ TEST_F(WriteAllTest, TerminalOutputWritesWhenFullAndAtFlushInOrder) {
   EXPECT_TRUE(received == sent);
 }
 
-TEST(TerminalOutput, AFailedWriteIsReportedAndLaterBytesAreDropped) {
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  close(ends[0]);
-  TerminalOutput out(ends[1]);
+// A pipe whose reading end is closed, with SIGPIPE ignored: every write
+// fails for good.
+class BrokenPipeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous_), 0);
+    ASSERT_EQ(pipe(ends_), 0);
+    close(ends_[0]);
+  }
+  void TearDown() override {
+    close(ends_[1]);
+    sigaction(SIGPIPE, &previous_, nullptr);
+  }
+  int WriteEnd() const { return ends_[1]; }
+
+ private:
+  struct sigaction previous_ {};
+  int ends_[2] = {-1, -1};
+};
+
+TEST_F(BrokenPipeTest, TerminalOutputReportsTheFailureAndDropsLaterBytes) {
+  TerminalOutput out(WriteEnd());
   out.Append("lost");
   EXPECT_FALSE(out.Flush());
   out.Append(std::string(10000, 'x'));
   EXPECT_FALSE(out.Flush());
-  TerminalOutput nothing_held(ends[1]);
+  TerminalOutput nothing_held(WriteEnd());
   EXPECT_TRUE(nothing_held.Flush());  // no bytes, no write
-  close(ends[1]);
-  sigaction(SIGPIPE, &previous, nullptr);
 }
 
-TEST(WriteAll, FailsWhenNobodyCanReceive) {
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  close(ends[0]);
-  EXPECT_FALSE(WriteAll(ends[1], "lost"));
-  close(ends[1]);
-  sigaction(SIGPIPE, &previous, nullptr);
+TEST_F(BrokenPipeTest, WriteAllFailsWhenNobodyCanReceive) {
+  EXPECT_FALSE(WriteAll(WriteEnd(), "lost"));
 }
 
 }  // namespace
