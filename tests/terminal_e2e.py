@@ -37,7 +37,11 @@ import termios
 import time
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEADLINE_SECONDS = 10
+# Each run ends within a fraction of a second on a quiet machine; the limits
+# leave room for a busy one.
+DEADLINE_SECONDS = 60
+# How long the screen must stay unchanged to count as settled.
+SETTLE_SECONDS = 0.3
 
 # ------------------------------------------------------------------ texts
 
@@ -271,7 +275,7 @@ def run_tmux_case(vorka, case, work):
         "echo $? >status",
         "cat after.txt",
         "stty -g >stty.after",
-        "exec sleep %d" % (2 * DEADLINE_SECONDS),
+        "exec sleep %d" % (3 * DEADLINE_SECONDS),
     ]
     with open(os.path.join(work, "run.sh"), "w", encoding="utf-8") as f:
         f.write("\n".join(script) + "\n")
@@ -283,15 +287,36 @@ def run_tmux_case(vorka, case, work):
         deadline = time.monotonic() + DEADLINE_SECONDS
         while not os.path.exists(done) or os.path.getsize(done) == 0:
             if time.monotonic() > deadline:
-                return ["no end within %d s" % DEADLINE_SECONDS]
+                return ["the run and the shell's last lines: no end within %d s"
+                        % DEADLINE_SECONDS]
             time.sleep(0.02)
-        screen_text = tmux(socket, "capture-pane", "-p", "-S", "-").split("\n")[:-1]
-        screen_colours = tmux(socket, "capture-pane", "-p", "-e", "-S", "-").split("\n")[:-1]
-        cursor = tuple(int(n) for n in tmux(socket, "display-message", "-p",
-                                            "#{cursor_x} #{cursor_y}").split())
+        # The script has ended, but tmux may not have read and drawn all it
+        # wrote yet: read the screen once it stays the same.
+        settled = settled_screen(socket)
+        if settled is None:
+            return ["the screen did not settle within %d s" % DEADLINE_SECONDS]
+        screen_text, screen_colours, cursor = settled
     finally:
         tmux(socket, "kill-server", check=False)
     return check_tmux_case(case, work, screen_text, screen_colours, cursor)
+
+
+def settled_screen(socket):
+    """Screen, coloured screen and cursor once they have stayed unchanged
+    for SETTLE_SECONDS; None when they keep changing until the deadline."""
+    deadline = time.monotonic() + DEADLINE_SECONDS
+    last, since = None, time.monotonic()
+    while time.monotonic() < deadline:
+        capture = (tmux(socket, "capture-pane", "-p", "-S", "-").split("\n")[:-1],
+                   tmux(socket, "capture-pane", "-p", "-e", "-S", "-").split("\n")[:-1],
+                   tuple(int(n) for n in tmux(socket, "display-message", "-p",
+                                              "#{cursor_x} #{cursor_y}").split()))
+        if capture != last:
+            last, since = capture, time.monotonic()
+        elif time.monotonic() - since >= SETTLE_SECONDS:
+            return capture
+        time.sleep(0.05)
+    return None
 
 
 def check_tmux_case(case, work, screen_text, screen_colours, cursor):
@@ -483,7 +508,7 @@ def typed_input_left(slave, expected):
     settings[6][termios.VTIME] = 0
     termios.tcsetattr(slave, termios.TCSANOW, settings)
     left = b""
-    deadline = time.monotonic() + 2
+    deadline = time.monotonic() + DEADLINE_SECONDS
     while len(left) < len(expected) and time.monotonic() < deadline:
         left += read_available(slave)
     return left + read_available(slave)
@@ -606,6 +631,7 @@ def main():
     # Turn a termination by the test runner into an exception, so that every
     # tmux server still gets killed.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit("hung up"))
     os.environ["LC_ALL"] = "C.UTF-8"  # tmux draws and captures the glyphs as UTF-8
     failed = 0
     for case in TMUX_CASES:

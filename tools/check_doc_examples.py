@@ -17,6 +17,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,7 +25,15 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COLUMNS, ROWS = 100, 50
-COMMAND_TIMEOUT = 10
+PROMPT = "$ "
+# Generous next to the fraction of a second a step takes on a quiet machine:
+# a busy one may be many times slower.
+COMMAND_TIMEOUT = 30  # one tmux command
+STEP_TIMEOUT = 120  # a typed command's run, the prompt's drawing
+
+
+class StepTimeout(Exception):
+    pass
 
 
 class Terminal:
@@ -45,38 +54,59 @@ class Terminal:
         try:
             self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
                       "-c", home, shell)
-            self.wait_for_prompt()
+            self.wait_for_prompt("the shell's first prompt")
         except BaseException:
             self.close()
             raise
 
     def tmux(self, *args, timeout=COMMAND_TIMEOUT):
-        done = subprocess.run(["tmux", "-L", self.socket, *args], timeout=timeout,
-                              capture_output=True, text=True)
+        try:
+            done = subprocess.run(["tmux", "-L", self.socket, *args], timeout=timeout,
+                                  capture_output=True, text=True)
+        except subprocess.TimeoutExpired:
+            raise StepTimeout("tmux %s: no answer within %d s" % (args[0], timeout)) from None
         if done.returncode != 0:
             raise RuntimeError("tmux %s: %s" % (" ".join(args), done.stderr.strip()))
         return done.stdout
 
-    def wait_for_prompt(self):
-        # The shell signals before every prompt; a signal without a waiter is
-        # kept for the next wait.
-        self.tmux("wait-for", self.socket)
+    def wait_for_prompt(self, step):
+        """Until the shell is ready for keys. The shell signals from
+        PROMPT_COMMAND once the command before has ended (a signal without a
+        waiter is kept for the next wait), but before readline draws the
+        prompt and takes the terminal: keys sent in between would be echoed
+        by the terminal and then drawn again by readline. Readline draws the
+        prompt only after it has set the terminal up, so what is waited for
+        is the prompt on the screen with the cursor right behind it."""
+        self.tmux("wait-for", self.socket, timeout=STEP_TIMEOUT)
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
+            row = self.tmux("capture-pane", "-p", "-S", y, "-E", y).rstrip("\n")
+            if int(x) == len(PROMPT) and row.rstrip() == PROMPT.rstrip():
+                return
+            if time.monotonic() > deadline:
+                raise StepTimeout("%s: no prompt within %d s; the cursor row reads %r"
+                                  % (step, STEP_TIMEOUT, row))
+            time.sleep(0.02)
 
     def type(self, command):
         self.tmux("send-keys", "-l", command)
         self.tmux("send-keys", "Enter")
-        self.wait_for_prompt()
+        self.wait_for_prompt("`%s`" % command)
 
     def screen(self):
-        # The program may still be drawing when the prompt comes: settle.
+        # Read once the prompt after the last command is drawn: the program
+        # has ended and all it wrote is on the screen before the prompt.
+        # Two equal captures in a row show that tmux has drawn it all.
         previous = None
-        for _ in range(20):
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
             text = self.tmux("capture-pane", "-p")
-            if text == previous:
+            if text == previous or time.monotonic() > deadline:
                 break
             previous = text
-            time.sleep(0.05)
-        lines = previous.split("\n")
+            time.sleep(0.1)
+        lines = text.split("\n")
         while lines and lines[-1].strip() == "":
             lines.pop()
         return [line.rstrip() for line in lines]
@@ -152,6 +182,10 @@ def main():
         print(__doc__)
         return 2
     bin_dir = os.path.abspath(sys.argv[1])
+    # A termination becomes an exception, so that every tmux server still
+    # gets killed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit("hung up"))
     failures = []
     checked = 0
 

@@ -12,6 +12,7 @@
 # Build directories: build-mingw-i686 (the program and its zip, as users get
 # them), build-mingw-i686-tests, build-mingw-x86_64.
 set -uo pipefail
+source "$(dirname "$0")/suite-lib.sh"
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build_i686=$source_dir/build-mingw-i686
@@ -25,72 +26,128 @@ wineserver=${WINESERVER:-$(dirname "$wine64")/wineserver}
 # Wine's 32-bit loader (package wine32, architecture i386).
 wine32=$(dirname "$wine64")/wine
 export WINEPREFIX=$build_x86_64/wine-prefix
-export WINEDEBUG=-all
+# Wine's own error messages stay on (standard error, kept apart in the
+# logs): they are what tells why a process could not start.
+export WINEDEBUG=fixme-all
 # No prompts to install Mono or Gecko.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# qemu-i386 must leave the top of the 4 GiB address space to the emulated
+# program: without a reserved range of that size, something of qemu's own
+# already lies where Wine's 32-bit loader maps its shared user data, and
+# every 32-bit process fails to start ("failed to map the shared user data",
+# c0000018), wineboot included, which then leaves syswow64 empty.
+export QEMU_RESERVED_VA=0xffff0000
 unset DISPLAY WAYLAND_DISPLAY
 
+# A prefix holds Wine's 32-bit side when syswow64 has its system DLLs.
+has_32_bit_side() {
+  [ -s "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] &&
+    [ -s "$WINEPREFIX/drive_c/windows/syswow64/ntdll.dll" ]
+}
+
+# The lines of a log in which Wine or the loader says why a process did not
+# start or ended early.
+loader_messages() {
+  grep -hE '(^|:)err:|^wine: |wine client error|could not load|failed to|qemu' "$@" 2>/dev/null |
+    grep -v 'nodrv_CreateWindow' | sort | uniq -c | sort -rn | head -n 12 | sed 's/^ *[0-9]* /   /'
+}
+
 # Inside the tmux terminal: set up the prefix, run both test programs and
-# leave their output and exit statuses in the log directory.
+# leave their output (.log), Wine's messages (.err) and exit statuses
+# (.status) in the log directory.
 if [ "${1:-}" = "--in-terminal" ]; then
   logs=$2
   cd "$build_x86_64" || exit 1
   run() {
     local name=$1 limit=$2
     shift 2
-    timeout "$limit" "$wine64" "$@" >"$logs/$name.log" 2>&1
+    echo "$SECONDS" >"$logs/$name.started"
+    timeout -k 15 "$limit" "$@" >"$logs/$name.log" 2>"$logs/$name.err"
     echo $? >"$logs/$name.status"
   }
   # With the 32-bit loader at hand wineboot sets up the 32-bit side of the
   # prefix too, its 32-bit programs emulated: about 3.5 minutes.
-  run prefix 600 wineboot --init
-  run unit 300 ./vorka_tests.exe
-  run driver 300 ./vorka_console_driver.exe
+  make_prefix() {
+    rm -f "$logs/prefix.status"
+    run prefix 1500 "$wine64" wineboot --init
+  }
+  reused=
+  if [ -d "$WINEPREFIX" ]; then
+    reused=yes
+    echo 0 >"$logs/prefix.status"
+  else
+    make_prefix
+  fi
+  run unit 600 "$wine64" ./vorka_tests.exe
+  run driver 900 "$wine64" ./vorka_console_driver.exe
   if [ "${3:-}" = with-32-bit ]; then
-    # The cases that only the 32-bit program can show: its x87 code in 32-bit
-    # mode computing at 64-bit precision ("precision", with a negative
-    # Value's exit status), and the console calls' 32-bit calling
-    # convention on a small console with its deferred scroll and the modes
-    # left behind ("small-console"). Not the control event: Wine delivers it
-    # to a 32-bit process through a signal, and qemu-i386 (7.2) loses a
-    # thread's TLS segment across a signal while another thread runs: the
-    # emulated process then crashes ("stack smashing detected", a
-    # segmentation fault, Wine client errors), the program and a control
-    # process alike. tools/test-cross.sh shows the same fault on i686 Linux.
-    # Windows path for the driver's CreateProcess: Wine's drive Z: is /.
-    windows_program="Z:${program32_dir//\//\\}\\VORKA.exe"
-    run driver32 1200 ./vorka_console_driver.exe --emulated --cases precision,small-console "$windows_program"
-    run unit32 1200 "$build_i686_tests/vorka_tests.exe" --gtest_brief=1
+    # A 32-bit program must start at all: the program from the zip, its
+    # silent run, whose exit status is its value.
+    run start32 900 "$wine32" "$program32_dir/VORKA.exe" /b 101
+    if [ "$(cat "$logs/start32.status")" != 5 ] && [ -n "$reused" ]; then
+      # The prefix of an earlier run does not start it: made again.
+      mv "$logs/start32.err" "$logs/start32-old-prefix.err"
+      timeout 60 "$wineserver" -k
+      rm -rf "$WINEPREFIX"
+      make_prefix
+      run start32 900 "$wine32" "$program32_dir/VORKA.exe" /b 101
+    fi
+    if [ "$(cat "$logs/start32.status")" = 5 ]; then
+      # The cases that only the 32-bit program can show: its x87 code in
+      # 32-bit mode computing at 64-bit precision ("precision", with a
+      # negative Value's exit status), and the console calls' 32-bit calling
+      # convention on a small console with its deferred scroll and the
+      # modes left behind ("small-console"). Not the control event: Wine
+      # delivers it to a 32-bit process through a signal, and qemu-i386
+      # (7.2) loses a thread's TLS segment across a signal while another
+      # thread runs: the emulated process then crashes ("stack smashing
+      # detected", a segmentation fault, Wine client errors), the program
+      # and a control process alike. tools/test-cross.sh shows the same
+      # fault on i686 Linux.
+      # Windows path for the driver's CreateProcess: Wine's drive Z: is /.
+      windows_program="Z:${program32_dir//\//\\}\\VORKA.exe"
+      run driver32 2400 "$wine64" ./vorka_console_driver.exe --emulated --cases precision,small-console \
+        "$windows_program"
+      run unit32 1800 "$wine32" "$build_i686_tests/vorka_tests.exe" --gtest_brief=1
+    fi
   fi
   touch "$logs/done"
   exit 0
 fi
 
-work=$(mktemp -d)
+suite_begin windows
 tmux_socket=vorka-windows-$$
-cleanup() {
+# The Wine processes first, while their terminal is still there: wineserver
+# -k ends every process of the prefix (the emulated ones too); then the
+# tmux server with the shell that ran them. A prefix whose making was cut
+# short is removed: its contents cannot be told from a whole one's.
+stop_wine() {
+  [ -d "$WINEPREFIX" ] && timeout 60 "$wineserver" -k 2>/dev/null
   timeout 10 tmux -L "$tmux_socket" kill-server 2>/dev/null
-  [ -d "$WINEPREFIX" ] && timeout 30 "$wineserver" -k 2>/dev/null
-  rm -rf "$work"
+  if [ -n "${logs:-}" ] && [ -e "$logs/prefix.started" ] && [ ! -e "$logs/prefix.status" ]; then
+    echo "windows: removing the half-made Wine prefix"
+    rm -rf "$WINEPREFIX"
+  fi
+  return 0
 }
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
-started=$SECONDS
+suite_on_exit stop_wine
+# One run at a time in this tree: a second one waits, rather than take the
+# prefix and the build directories from under the first.
+mkdir -p "$build_x86_64"
+exec 8>"$build_x86_64/.suite-lock"
+if ! timeout 900 flock 8; then
+  echo "windows: another run of this suite in $source_dir holds the lock for 15 minutes"
+  exit 1
+fi
 
 echo "-- build"
 build() {
   local dir=$1 toolchain=$2 tests=$3 name
   name=$(basename "$dir")
-  if timeout 600 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON \
-       -DCMAKE_TOOLCHAIN_FILE="$source_dir/$toolchain" -DVORKA_BUILD_TESTS="$tests" \
+  if bounded 600 "configuring $name" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+       -DVORKA_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$source_dir/$toolchain" -DVORKA_BUILD_TESTS="$tests" \
        >"$work/$name-configure.log" 2>&1 &&
-     timeout 1200 cmake --build "$dir" -j2 >"$work/$name-build.log" 2>&1; then
+     bounded 1800 "building $name" cmake --build "$dir" -j2 >"$work/$name-build.log" 2>&1; then
     ok "$name"
   else
     cat "$work/$name-configure.log" "$work/$name-build.log"
@@ -107,8 +164,8 @@ build "$build_x86_64" cmake/toolchain-mingw-x86_64.cmake ON
 # runs: cpack strips the program once more on the way, so the file in the
 # zip is not byte for byte the one the build left.
 rm -rf "$program32_dir" "$build_i686"/*.zip && mkdir -p "$program32_dir"
-if (cd "$build_i686" && timeout 300 cpack -G ZIP >"$work/cpack.log" 2>&1) &&
-   timeout 60 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extract("VORKA.exe", sys.argv[2])' \
+if (cd "$build_i686" && bounded 600 "cpack" cpack -G ZIP >"$work/cpack.log" 2>&1) &&
+   bounded 60 "unpacking the zip" python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extract("VORKA.exe", sys.argv[2])' \
      "$(ls "$build_i686"/*.zip | head -n 1)" "$program32_dir"; then
   ok "VORKA.exe unpacked from $(basename "$(ls "$build_i686"/*.zip)")"
 else
@@ -119,7 +176,7 @@ fi
 echo "-- the i686 program file"
 program=$build_i686/VORKA.exe
 objdump=i686-w64-mingw32-objdump
-headers=$(timeout 60 $objdump -f -p "$program")
+headers=$(bounded 60 "objdump" $objdump -f -p "$program")
 grep -q 'file format pei-i386' <<<"$headers" && ok "objdump: pei-i386" || fail "objdump: not pei-i386"
 grep -Eq 'Magic[[:space:]]+010b[[:space:]]+\(PE32\)' <<<"$headers" && ok "objdump: PE32" ||
   fail "objdump: not PE32"
@@ -133,19 +190,19 @@ if [ -z "$foreign" ]; then
 else
   fail "imports DLLs that are not the system's: $(tr '\n' ' ' <<<"$foreign")"
 fi
-if timeout 60 python3 res/make_icon.py "$work/icon.ico" && cmp -s "$work/icon.ico" res/vorka.ico; then
+if bounded 120 "drawing the icon" python3 res/make_icon.py "$work/icon.ico" && cmp -s "$work/icon.ico" res/vorka.ico; then
   ok "res/vorka.ico is what res/make_icon.py draws"
 else
   fail "res/vorka.ico differs from what res/make_icon.py draws"
 fi
-if timeout 60 python3 tools/check_windows_exe.py "$program" --icon res/vorka.ico >"$work/check.log" 2>&1; then
+if bounded 120 "checking the i686 program file" python3 tools/check_windows_exe.py "$program" --icon res/vorka.ico >"$work/check.log" 2>&1; then
   ok "resources and headers: $(grep -c '^ok' "$work/check.log") checks"
 else
   cat "$work/check.log"
   fail "tools/check_windows_exe.py $program"
 fi
 # The checker must tell a 64-bit program file from a 32-bit one.
-if timeout 60 python3 tools/check_windows_exe.py "$build_x86_64/VORKA.exe" >"$work/check64.log" 2>&1; then
+if bounded 120 "checking the x86-64 program file" python3 tools/check_windows_exe.py "$build_x86_64/VORKA.exe" >"$work/check64.log" 2>&1; then
   fail "tools/check_windows_exe.py takes the x86-64 build for PE32"
 elif grep -q '^FAIL PE32' "$work/check64.log"; then
   ok "tools/check_windows_exe.py rejects the x86-64 build as PE32+"
@@ -158,9 +215,10 @@ echo "-- under Wine, in a tmux terminal"
 logs=$work/wine
 mkdir -p "$logs"
 wine_started=$SECONDS
-# The 32-bit runs need Wine's 32-bit loader, qemu-i386 registered for it,
-# and a prefix made with that loader at hand: one made before cannot start
-# 32-bit programs (status C0000135). A stamp marks a prefix made with it.
+# The 32-bit runs need Wine's 32-bit loader and qemu-i386 registered for
+# it. A prefix made while 32-bit processes could not start has an empty
+# syswow64 and never runs a 32-bit program (status C0000135): such a prefix
+# is made again. Whether a 32-bit program starts is the first 32-bit run.
 with_32_bit=
 if [ ! -x "$wine32" ]; then
   fail "no Wine 32-bit loader at $wine32 (package wine32)"
@@ -168,64 +226,99 @@ elif ! bash tools/binfmt-qemu.sh i386; then
   fail "qemu-i386 cannot be registered with binfmt_misc"
 else
   with_32_bit=with-32-bit
-  if [ -d "$WINEPREFIX" ] && [ ! -e "$WINEPREFIX/made-with-32-bit-loader" ]; then
-    timeout 30 "$wineserver" -k 2>/dev/null
+  if [ -d "$WINEPREFIX" ] && ! has_32_bit_side; then
+    echo "   the Wine prefix has no 32-bit side (syswow64 without its DLLs): made again"
+    timeout 60 "$wineserver" -k 2>/dev/null
     rm -rf "$WINEPREFIX"
   fi
 fi
 if [ ! -x "$wine64" ]; then
   fail "no Wine 64-bit loader at $wine64"
 else
-  timeout 10 tmux -L "$tmux_socket" new-session -d -x 120 -y 40 \
-    "bash '$source_dir/tools/test-windows.sh' --in-terminal '$logs' $with_32_bit"
-  deadline=$((SECONDS + 3000))
+  [ -d "$WINEPREFIX" ] && echo "   the Wine prefix of an earlier run, with its 32-bit side"
+  # The Wine steps' own limits add up to about 2 hours; far more than the
+  # 15 to 20 minutes they take.
+  if ! timeout 10 tmux -L "$tmux_socket" -f /dev/null new-session -d -x 120 -y 40 \
+       "bash '$source_dir/tools/test-windows.sh' --in-terminal '$logs' $with_32_bit"; then
+    fail "tmux: no terminal for the Wine part"
+  fi
+  deadline=$((SECONDS + 9000))
   while [ ! -e "$logs/done" ] && [ $SECONDS -lt $deadline ] &&
         timeout 10 tmux -L "$tmux_socket" has-session 2>/dev/null; do
     sleep 1
   done
-  [ -e "$logs/done" ] || fail "the Wine run did not finish in time"
+  if [ ! -e "$logs/done" ]; then
+    step=$(ls -t "$logs"/*.started 2>/dev/null | head -n 1)
+    fail "the Wine part did not finish; it was at the step \"$(basename "${step:-none}" .started)\""
+  fi
+  timeout 60 "$wineserver" -k 2>/dev/null
   timeout 10 tmux -L "$tmux_socket" kill-server 2>/dev/null
 
   status_of() { cat "$logs/$1.status" 2>/dev/null || echo none; }
+  # Says how a step failed: its output, and Wine's or the loader's own
+  # messages; a time limit reached is named as such.
+  explain() {
+    local name=$1 what=$2
+    case "$(status_of "$name")" in
+      124 | 137) fail "$what: no end within the step's time limit" ;;
+      none) fail "$what: did not run" ;;
+      *) fail "$what exited $(status_of "$name")" ;;
+    esac
+    if [ -s "$logs/$name.log" ]; then
+      tail -n 40 "$logs/$name.log" | sed 's/^/   /'
+    fi
+    if [ -s "$logs/$name.err" ]; then
+      echo "   Wine and the loader said:"
+      loader_messages "$logs/$name.err"
+    fi
+  }
   if [ "$(status_of prefix)" = 0 ]; then
     ok "Wine prefix ready"
-    [ -n "$with_32_bit" ] && touch "$WINEPREFIX/made-with-32-bit-loader"
   else
-    cat "$logs/prefix.log" 2>/dev/null
-    fail "wineboot exited $(status_of prefix)"
+    explain prefix "wineboot"
   fi
   if [ "$(status_of unit)" = 0 ]; then
     ok "unit tests: $(grep -E '^\[  PASSED  \]' "$logs/unit.log")"
   else
-    cat "$logs/unit.log" 2>/dev/null
-    fail "unit tests under Wine exited $(status_of unit)"
+    explain unit "unit tests under Wine"
   fi
-  sed 's/^/   /' "$logs/driver.log" 2>/dev/null
   if [ "$(status_of driver)" = 0 ]; then
+    sed 's/^/   /' "$logs/driver.log"
     ok "console driver: $(tail -n 1 "$logs/driver.log")"
   else
-    fail "console driver under Wine exited $(status_of driver)"
+    explain driver "console driver under Wine"
   fi
   if [ -n "$with_32_bit" ]; then
-    echo "   the 32-bit program from the zip:"
-    sed 's/^/   /' "$logs/driver32.log" 2>/dev/null
-    if [ "$(status_of driver32)" = 0 ]; then
-      ok "console driver on the 32-bit program: $(tail -n 1 "$logs/driver32.log")"
+    if [ "$(status_of start32)" = 5 ]; then
+      ok "a 32-bit program starts: VORKA.exe /b 101 under the 32-bit loader exited 5"
     else
-      fail "console driver on the 32-bit program exited $(status_of driver32)"
+      # Every further 32-bit run would fail the same way: they are left out.
+      explain start32 "the 32-bit program under Wine's 32-bit loader (VORKA.exe /b 101, expected 5)"
+      if ! has_32_bit_side; then
+        echo "   the prefix has no 32-bit side (syswow64 without its DLLs); the next run makes it again"
+      fi
     fi
-    if [ "$(status_of unit32)" = 0 ]; then
-      ok "i686 unit tests: $(grep -E '^\[  PASSED  \]' "$logs/unit32.log")"
-    else
-      cat "$logs/unit32.log" 2>/dev/null
-      fail "i686 unit tests under Wine exited $(status_of unit32)"
+    if [ "$(status_of start32)" = 5 ]; then
+      echo "   the 32-bit program from the zip:"
+      if [ "$(status_of driver32)" = 0 ]; then
+        sed 's/^/   /' "$logs/driver32.log"
+        ok "console driver on the 32-bit program: $(tail -n 1 "$logs/driver32.log")"
+      else
+        explain driver32 "console driver on the 32-bit program"
+      fi
+      if [ "$(status_of unit32)" = 0 ]; then
+        ok "i686 unit tests: $(grep -E '^\[  PASSED  \]' "$logs/unit32.log")"
+      else
+        explain unit32 "i686 unit tests under Wine's 32-bit loader"
+      fi
     fi
   fi
+  for step in prefix unit driver start32 driver32 unit32; do
+    if [ -e "$logs/$step.status" ]; then
+      printf '   %s: %s s\n' "$step" "$(($(stat -c %Y "$logs/$step.status") - $(stat -c %Y "$logs/$step.started")))"
+    fi
+  done
 fi
 
-echo "windows: Wine part $((SECONDS - wine_started)) s, all $((SECONDS - started)) s"
-if [ "$failures" -ne 0 ]; then
-  echo "windows: $failures FAILED"
-  exit 1
-fi
-echo "windows: all passed"
+echo "windows: Wine part $((SECONDS - wine_started)) s"
+suite_end
