@@ -61,7 +61,8 @@ suite_on_exit() {
 bounded() {
   local limit=$1 step=$2 pid status
   shift 2
-  timeout -k 15 "$limit" "$@" &
+  # Standard input passed on: an asynchronous command would read /dev/null.
+  timeout -k 15 "$limit" "$@" <&0 &
   pid=$!
   echo "$pid" >>"$work/.groups"
   status=0
@@ -70,6 +71,15 @@ bounded() {
     echo "TIMEOUT: $step: no end within $limit s" >&2
   fi
   return "$status"
+}
+
+# build_lock DIR: the lock file of a build directory, for
+#   bounded SECONDS STEP flock "$(build_lock DIR)" cmake --build DIR
+# Suites that run side by side build some directories alike (the i686
+# MinGW-w64 program): two builds at once in one directory would trip over
+# each other's files.
+build_lock() {
+  mkdir -p "$1" && echo "$1/.vorka-build.lock"
 }
 
 # Every process below PID, children before their children.

@@ -12,7 +12,8 @@
 # GoogleTest's macros make clang-tidy take minutes on them and stop
 # cppcheck's parser.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/suite-lib.sh"
+suite_begin hardening
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 SANITIZERS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
@@ -25,21 +26,21 @@ step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The program itself links statically, which the sanitizers do not support;
 # only the test programs are built here. The benchmarks are configured too,
 # so that the compilation database covers them for clang-tidy.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+bounded 600 "configuring build-asan" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$SANITIZERS" \
   -DVORKA_WERROR=ON -DVORKA_BUILD_BENCHMARKS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-cmake --build build-asan -j2 --target vorka_tests vorka_platform_tests
-timeout 600 build-asan/vorka_tests --gtest_brief=1
-timeout 600 build-asan/vorka_platform_tests --gtest_brief=1
+bounded 3600 "building build-asan" cmake --build build-asan -j2 --target vorka_tests vorka_platform_tests
+bounded 1800 "the unit tests under the sanitizers" build-asan/vorka_tests --gtest_brief=1
+bounded 1800 "the platform tests under the sanitizers" build-asan/vorka_platform_tests --gtest_brief=1
 
 step "fuzz targets, ${FUZZ_SECONDS} s each"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+bounded 600 "configuring build-fuzz" cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $SANITIZERS" \
   -DVORKA_BUILD_TESTS=OFF -DVORKA_BUILD_FUZZERS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 targets=()
 for corpus in fuzz/corpus/*/; do targets+=("$(basename "$corpus")"); done
-cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
+bounded 3600 "building the fuzz targets" cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
 mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
   echo "-- fuzz_$target"
@@ -48,7 +49,7 @@ for target in "${targets[@]}"; do
   log="build-fuzz/fuzz_$target.log"
   rm -rf "$scratch" && mkdir -p "$scratch"
   status=0
-  timeout $((FUZZ_SECONDS + 120)) "build-fuzz/fuzz/fuzz_$target" \
+  bounded $((FUZZ_SECONDS * 3 + 300)) "fuzz_$target" "build-fuzz/fuzz/fuzz_$target" \
     -max_total_time="$FUZZ_SECONDS" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/findings/$target-" "$scratch" "fuzz/corpus/$target" \
     >"$log" 2>&1 || status=$?
@@ -71,13 +72,13 @@ print("\n".join(sorted({e["file"] for e in entries if re.search(sys.argv[2], e["
 EOF
 }
 list_sources build-asan/compile_commands.json '/(src|bench)/' |
-  xargs -P2 -n1 clang-tidy -p build-asan --quiet
+  bounded 3600 "clang-tidy on src and bench" xargs -P2 -n1 clang-tidy -p build-asan --quiet
 list_sources build-fuzz/compile_commands.json '/fuzz/' |
-  xargs -P2 -n1 clang-tidy -p build-fuzz --quiet
+  bounded 1800 "clang-tidy on fuzz" xargs -P2 -n1 clang-tidy -p build-fuzz --quiet
 
 step "cppcheck"
 # The Windows-only sources need <windows.h> and are checked by the Windows build's compilers.
-cppcheck --std=c++20 --language=c++ --enable=warning,style,performance,portability \
+bounded 1800 "cppcheck" cppcheck --std=c++20 --language=c++ --enable=warning,style,performance,portability \
   --inline-suppr --quiet -j2 --error-exitcode=1 \
   --suppressions-list=tools/cppcheck-suppressions.txt \
   --template='{file}:{line}: {severity} [{id}] {message}' \

@@ -8,21 +8,13 @@
 # cross compilers are there. Build directories: build-package,
 # build-package-arm64, build-package-win32 and build-package-win64.
 set -uo pipefail
-cd "$(dirname "$0")/.."
-source_dir=$PWD
+source "$(dirname "$0")/suite-lib.sh"
+suite_begin package
 build=$source_dir/build-package
 build_win32=$source_dir/build-package-win32
 build_win64=$source_dir/build-package-win64
 build_arm64=$source_dir/build-package-arm64
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
 # Every step has a time limit, so the suite cannot hang CI.
 run() { timeout "$@"; }
 

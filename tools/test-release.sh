@@ -6,11 +6,9 @@
 # the programs must run.
 # Exits 1 on any difference.
 set -uo pipefail
-cd "$(dirname "$0")/.."
-source_dir=$PWD
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/suite-lib.sh"
+suite_begin release
+suite_on_exit '[ -d "$work/wine-prefix" ] && WINEPREFIX=$work/wine-prefix timeout 60 /usr/lib/wine/wineserver -k 2>/dev/null'
 failed=()
 fail() {
   echo "FAIL: $*"

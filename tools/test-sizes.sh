@@ -10,28 +10,20 @@
 # Build directories: build (as tools/test.sh configures it) and
 # build-mingw-i686 (as tools/test-windows.sh does). Exits 1 on any failure.
 set -uo pipefail
-cd "$(dirname "$0")/.."
-source_dir=$PWD
+source "$(dirname "$0")/suite-lib.sh"
+suite_begin sizes
 
 linux_limit=$((720 * 1024))
 windows_limit=$((24 * 1024))
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
 
 build() {  # directory, target, further configure options...
   local dir=$1 target=$2 name
   shift 2
   name=$(basename "$dir")
-  if timeout 600 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON "$@" \
-       >"$work/$name-configure.log" 2>&1 &&
-     timeout 1200 cmake --build "$dir" -j2 --target "$target" >"$work/$name-build.log" 2>&1; then
+  if bounded 1200 "configuring $dir" flock "$(build_lock "$dir")" cmake -S . -B "$dir" -G Ninja \
+       -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON "$@" >"$work/$name-configure.log" 2>&1 &&
+     bounded 3600 "building $target in $dir" flock "$(build_lock "$dir")" cmake --build "$dir" -j2 \
+       --target "$target" >"$work/$name-build.log" 2>&1; then
     return 0
   fi
   cat "$work/$name-configure.log" "$work/$name-build.log"
@@ -86,8 +78,4 @@ elif build "$windows" vorka -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-
   fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "sizes: $failures FAILED"
-  exit 1
-fi
-echo "sizes: all passed"
+suite_end

@@ -6,9 +6,12 @@
 # arithmetic bit for bit against the x87 unit (extended_agreement_test).
 # Build directory: build-soft-forced.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/suite-lib.sh"
+suite_begin soft-extended
 
-timeout 600 cmake -S . -B build-soft-forced -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVORKA_WERROR=ON -DVORKA_SOFT_EXTENDED=ON
-timeout 1800 cmake --build build-soft-forced -j2
-timeout 1200 ctest --test-dir build-soft-forced --output-on-failure --timeout 900
+bounded 600 "configuring build-soft-forced" cmake -S . -B build-soft-forced -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON -DVORKA_SOFT_EXTENDED=ON
+bounded 3600 "building build-soft-forced" cmake --build build-soft-forced -j2
+bounded 3600 "the tests in build-soft-forced" \
+  ctest --test-dir build-soft-forced --output-on-failure --timeout 900
+suite_end

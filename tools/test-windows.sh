@@ -144,10 +144,11 @@ echo "-- build"
 build() {
   local dir=$1 toolchain=$2 tests=$3 name
   name=$(basename "$dir")
-  if bounded 600 "configuring $name" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-       -DVORKA_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$source_dir/$toolchain" -DVORKA_BUILD_TESTS="$tests" \
-       >"$work/$name-configure.log" 2>&1 &&
-     bounded 1800 "building $name" cmake --build "$dir" -j2 >"$work/$name-build.log" 2>&1; then
+  if bounded 1200 "configuring $name" flock "$(build_lock "$dir")" cmake -S . -B "$dir" -G Ninja \
+       -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$source_dir/$toolchain" \
+       -DVORKA_BUILD_TESTS="$tests" >"$work/$name-configure.log" 2>&1 &&
+     bounded 3600 "building $name" flock "$(build_lock "$dir")" cmake --build "$dir" -j2 \
+       >"$work/$name-build.log" 2>&1; then
     ok "$name"
   else
     cat "$work/$name-configure.log" "$work/$name-build.log"
