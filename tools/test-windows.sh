@@ -117,13 +117,13 @@ fi
 
 suite_begin windows
 tmux_socket=vorka-windows-$$
-# The Wine processes first, while their terminal is still there: wineserver
-# -k ends every process of the prefix (the emulated ones too); then the
-# tmux server with the shell that ran them. A prefix whose making was cut
-# short is removed: its contents cannot be told from a whole one's.
+# The tmux server first: its hang-up ends the shell that runs the Wine
+# steps, so that none starts after; then wineserver -k ends every process
+# of the prefix, the emulated ones too. A prefix whose making was cut short
+# is removed: its contents cannot be told from a whole one's.
 stop_wine() {
-  [ -d "$WINEPREFIX" ] && timeout 60 "$wineserver" -k 2>/dev/null
   timeout 10 tmux -L "$tmux_socket" kill-server 2>/dev/null
+  [ -d "$WINEPREFIX" ] && timeout 60 "$wineserver" -k 2>/dev/null
   if [ -n "${logs:-}" ] && [ -e "$logs/prefix.started" ] && [ ! -e "$logs/prefix.status" ]; then
     echo "windows: removing the half-made Wine prefix"
     rm -rf "$WINEPREFIX"
@@ -252,8 +252,8 @@ else
     step=$(ls -t "$logs"/*.started 2>/dev/null | head -n 1)
     fail "the Wine part did not finish; it was at the step \"$(basename "${step:-none}" .started)\""
   fi
-  timeout 60 "$wineserver" -k 2>/dev/null
   timeout 10 tmux -L "$tmux_socket" kill-server 2>/dev/null
+  timeout 60 "$wineserver" -k 2>/dev/null
 
   status_of() { cat "$logs/$1.status" 2>/dev/null || echo none; }
   # Says how a step failed: its output, and Wine's or the loader's own

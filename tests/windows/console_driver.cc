@@ -26,10 +26,11 @@ constexpr WORD kConsoleColours = 0x1F;  // white on blue: never the program's
 constexpr WORD kProgramColours = 0x07;  // light grey on black
 
 // How long a run may take, and how long a caught process gets to act on a
-// console event. Under emulation Wine's start-up of a 32-bit process alone
-// takes about a minute.
-DWORD g_run_timeout_ms = 20000;
-DWORD g_event_wait_ms = 500;
+// console event: far more than a quiet machine needs (a native run ends
+// within a second), as other builds may share its two cores. Under
+// emulation Wine's start-up of a 32-bit process alone takes about a minute.
+DWORD g_run_timeout_ms = 120000;
+DWORD g_event_wait_ms = 2000;
 
 const std::vector<std::string> kReport = {
     "VORKA - The Base Converter - Version 1.0",
@@ -701,8 +702,8 @@ int main(int argc, char** argv) {
   for (; arg < argc && std::string_view(argv[arg]).starts_with("--"); ++arg) {
     const std::string_view option = argv[arg];
     if (option == "--emulated") {
-      g_run_timeout_ms = 300000;
-      g_event_wait_ms = 10000;
+      g_run_timeout_ms = 600000;
+      g_event_wait_ms = 20000;
     } else if (option == "--cases" && arg + 1 < argc) {
       selected = argv[++arg];
     } else {
