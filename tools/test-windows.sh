@@ -31,11 +31,11 @@ export WINEPREFIX=$build_x86_64/wine-prefix
 export WINEDEBUG=fixme-all
 # No prompts to install Mono or Gecko.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# qemu-i386 must leave the top of the 4 GiB address space to the emulated
-# program: without a reserved range of that size, something of qemu's own
-# already lies where Wine's 32-bit loader maps its shared user data, and
+# qemu-i386 keeps the whole 32-bit address space for the emulated program:
+# on some kernels, without a reserved range of that size, something of
+# qemu's own lies where Wine's 32-bit loader maps its shared user data, and
 # every 32-bit process fails to start ("failed to map the shared user data",
-# c0000018), wineboot included, which then leaves syswow64 empty.
+# c0000018), wineboot's included, which then leaves syswow64 empty.
 export QEMU_RESERVED_VA=0xffff0000
 unset DISPLAY WAYLAND_DISPLAY
 
