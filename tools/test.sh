@@ -15,7 +15,7 @@ started=$SECONDS
 
 build() {
   local dir=$1 compiler=$2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON \
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON -DVORKA_BUILD_TESTS=ON \
     -DCMAKE_CXX_COMPILER="$compiler"
   cmake --build "$dir" -j2
 }
