@@ -30,6 +30,7 @@ esac
 [ $# -le 1 ] || { usage >&2; exit 2; }
 
 if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup-debian.sh: run it as root (there is no sudo)" >&2; exit 1; }
   exec sudo "$script" "$@"
 fi
 export DEBIAN_FRONTEND=noninteractive
