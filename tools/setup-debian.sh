@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Installs what Vorka needs on a fresh Debian machine.
 #   tools/setup-debian.sh        what building the program needs: cmake,
 #                                ninja-build and g++ (debian-packages-build.txt)
