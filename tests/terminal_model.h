@@ -3,11 +3,17 @@
 // (scrolling at the bottom, the new row blank in the current background,
 // the top row going to the scrollback), relative cursor moves and colours.
 //
-// Everything else is noted as unexpected, and so are the bytes whose effect
-// differs between terminals: a move forward while a wrap is deferred, and a
-// glyph that relies on the deferred wrap itself. A line feed keeps a
-// deferred wrap, as some terminals do, so that only a carriage return can
-// be relied on to end it.
+// A glyph behind a deferred wrap goes on at the start of the next row, which
+// is marked as the continuation of the one before. Everything else is noted
+// as unexpected, and so is a move forward while a wrap is deferred, whose
+// effect differs between terminals. A line feed keeps a deferred wrap, as
+// some terminals do, so that only a carriage return can be relied on to end
+// it.
+//
+// ShellBufferModel reads the same bytes as a shell in an editor's buffer
+// does: text goes on at the end of the buffer, a line feed starts a new
+// line, a carriage return that no line feed follows deletes the line it
+// stands on with the colour changes on it, and cursor moves are dropped.
 #ifndef VORKA_TESTS_TERMINAL_MODEL_H_
 #define VORKA_TESTS_TERMINAL_MODEL_H_
 
@@ -33,6 +39,8 @@ struct TerminalModel {
   int rows;
   std::vector<Row> screen;
   std::vector<Row> scrollback;
+  // For each row of the screen: it continues the row above through a wrap.
+  std::vector<bool> continued;
   int x = 0;
   int y = 0;
   bool wrap_pending = false;
@@ -40,7 +48,10 @@ struct TerminalModel {
   std::vector<std::string> unexpected;
 
   TerminalModel(int columns_, int rows_)
-      : columns(columns_), rows(rows_), screen(static_cast<std::size_t>(rows_), BlankRow()) {}
+      : columns(columns_),
+        rows(rows_),
+        screen(static_cast<std::size_t>(rows_), BlankRow()),
+        continued(static_cast<std::size_t>(rows_), false) {}
 
   Row BlankRow() const {
     return Row(static_cast<std::size_t>(columns), Cell{" ", colours});
@@ -58,13 +69,15 @@ struct TerminalModel {
     scrollback.push_back(screen.front());
     screen.erase(screen.begin());
     screen.push_back(BlankRow());
+    continued.erase(continued.begin());
+    continued.push_back(false);
   }
 
   void Glyph(std::string glyph) {
     if (wrap_pending) {
-      unexpected.push_back("glyph " + glyph + " relies on the deferred wrap");
       x = 0;
       LineFeed();
+      continued[static_cast<std::size_t>(y)] = true;
       wrap_pending = false;
     }
     At(x, y) = Cell{std::move(glyph), colours};
@@ -159,6 +172,87 @@ struct TerminalModel {
         length = std::min(length, bytes.size() - i);
         Glyph(std::string(bytes.substr(i, length)));
         i += length;
+      }
+    }
+  }
+};
+
+// The lines of a shell's buffer in an editor, as the program's output leaves
+// them; the buffer holds nothing before it.
+struct ShellBufferModel {
+  using Colours = TerminalModel::Colours;
+  struct Char {
+    std::string glyph;
+    Colours colours;
+  };
+  using Line = std::vector<Char>;
+
+  std::vector<Line> lines{Line{}};
+  Colours colours;
+  // The colours as the current line began: a deleted line takes its colour
+  // changes with it.
+  Colours colours_at_line_start;
+  // A carriage return stands on the current line with no line feed yet.
+  bool carriage_return = false;
+
+  Line& Current() { return lines.back(); }
+
+  // Anything but a line feed after a carriage return: the line goes.
+  void TextAfterCarriageReturn() {
+    if (!carriage_return) return;
+    carriage_return = false;
+    Current().clear();
+    colours = colours_at_line_start;
+  }
+
+  void Feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == '\r') {
+        carriage_return = true;
+        ++i;
+      } else if (byte == '\n') {
+        carriage_return = false;
+        lines.emplace_back();
+        colours_at_line_start = colours;
+        ++i;
+      } else if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        TextAfterCarriageReturn();
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end < bytes.size() && bytes[end] == 'm') Select(bytes.substr(i + 2, end - i - 2));
+        i = end + 1;
+      } else {
+        TextAfterCarriageReturn();
+        std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        length = std::min(length, bytes.size() - i);
+        Current().push_back(Char{std::string(bytes.substr(i, length)), colours});
+        i += length;
+      }
+    }
+  }
+
+  // The shell's next output, its prompt, comes after a carriage return that
+  // ended the run.
+  void ShellWritesAgain() { TextAfterCarriageReturn(); }
+
+  void Select(std::string_view parameters) {
+    std::vector<int> codes{0};
+    for (const char c : parameters) {
+      if (c == ';') {
+        codes.push_back(0);
+      } else {
+        codes.back() = codes.back() * 10 + (c - '0');
+      }
+    }
+    for (const int p : codes) {
+      if (p == 0) {
+        colours = Colours{};
+      } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
+        colours.foreground = p;
+      } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107) || p == 49) {
+        colours.background = p;
       }
     }
   }
