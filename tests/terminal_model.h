@@ -3,8 +3,8 @@
 // (scrolling at the bottom, the new row blank in the current background,
 // the top row going to the scrollback), relative cursor moves and colours.
 //
-// A glyph behind a deferred wrap goes on at the start of the next row, which
-// is marked as the continuation of the one before. Everything else is noted
+// A glyph behind a deferred wrap goes on at the start of the next row, as a
+// line longer than its row is drawn. Everything else is noted
 // as unexpected, and so is a move forward while a wrap is deferred, whose
 // effect differs between terminals. A line feed keeps a deferred wrap, as
 // some terminals do, so that only a carriage return can be relied on to end
@@ -39,8 +39,6 @@ struct TerminalModel {
   int rows;
   std::vector<Row> screen;
   std::vector<Row> scrollback;
-  // For each row of the screen: it continues the row above through a wrap.
-  std::vector<bool> continued;
   int x = 0;
   int y = 0;
   bool wrap_pending = false;
@@ -48,10 +46,7 @@ struct TerminalModel {
   std::vector<std::string> unexpected;
 
   TerminalModel(int columns_, int rows_)
-      : columns(columns_),
-        rows(rows_),
-        screen(static_cast<std::size_t>(rows_), BlankRow()),
-        continued(static_cast<std::size_t>(rows_), false) {}
+      : columns(columns_), rows(rows_), screen(static_cast<std::size_t>(rows_), BlankRow()) {}
 
   Row BlankRow() const {
     return Row(static_cast<std::size_t>(columns), Cell{" ", colours});
@@ -69,15 +64,12 @@ struct TerminalModel {
     scrollback.push_back(screen.front());
     screen.erase(screen.begin());
     screen.push_back(BlankRow());
-    continued.erase(continued.begin());
-    continued.push_back(false);
   }
 
   void Glyph(std::string glyph) {
     if (wrap_pending) {
       x = 0;
       LineFeed();
-      continued[static_cast<std::size_t>(y)] = true;
       wrap_pending = false;
     }
     At(x, y) = Cell{std::move(glyph), colours};
