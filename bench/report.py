@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 """Turns the measurements of tools/bench.sh into bench/RESULTS.md (stdout).
 
 Reads from the results directory: benchmark.json (Google Benchmark, nine

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The POSIX layer's Windows calls on real descriptors: a pseudo-terminal for
 // a console, read through a model of a terminal; a pipe for everything that
 // is not one; signals for the console control handler; the process services.

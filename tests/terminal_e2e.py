@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 """End-to-end tests of the real program in real terminals.
 
 Usage: terminal_e2e.py path/to/vorka

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // A small model of a terminal, to read what the POSIX layer sends: glyphs
 // with a deferred wrap after the last column, carriage return, line feed
 // (scrolling at the bottom, the new row blank in the current background,

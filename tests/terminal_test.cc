@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The terminal-free pieces of the POSIX platform layer: the rebuilt command
 // line, the bytes that draw cells and move the cursor, and the write loop.
 #include "terminal.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Measures Vorka and writes bench/RESULTS.md:
 #  - the benchmark program (number reading against strtold and from_chars,
 #    renderings, the main routine on the in-memory screen, the argument walk);

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Installs what building and testing Vorka needs on a fresh Debian machine.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Checks what a user of Vorka gets, beyond the program itself: the man page
 # (mandoc lint), `cmake --install` into a staging root, the Debian package
 # (its control fields and contents, then the program unpacked from it and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Builds Vorka and runs every test: the native build with GCC and with Clang
 # (warnings as errors), then each further suite under tools/test-*.sh.
 set -euo pipefail

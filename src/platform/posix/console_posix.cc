@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The console calls for a POSIX terminal, which the program only writes to.
 // It never asks the terminal anything, never reads from it and never
 // changes its settings: keys typed ahead stay queued for the shell, and a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // What the parts of the POSIX platform layer share with each other and with
 // the process's own entry; the program itself sees only winapi.h.
 #ifndef VORKA_PLATFORM_POSIX_POSIX_LAYER_H_

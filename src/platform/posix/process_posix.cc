@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Process, memory, thread-local storage and COM services for POSIX systems.
 #include <unistd.h>
 

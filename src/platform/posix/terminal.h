@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The pieces of the POSIX platform layer that need no terminal: the rebuilt
 // command line, the bytes that draw cells and move the cursor relative to
 // where the terminal has it, and the loop that gets them written.
