@@ -15,6 +15,11 @@
 // memory for it.
 bool RememberProcessArguments(int argc, const char* const* argv);
 
+// Sends what the console calls have drawn and not yet written, with the
+// terminal's cursor taken to the console's and the terminal's own colours
+// back. ExitProcess does it; false when the terminal cannot be written to.
+bool FlushConsoleOutput();
+
 // Back to the console state of a new process: the cursors on a terminal not
 // seen before, the modes as a console starts with them.
 void ForgetConsoleState();
