@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Builds every release artifact into dist/ (or the folder given):
 #   vorka-VERSION-Linux-x86_64          the Linux program, static and stripped
 #   vorka_VERSION_amd64.deb             the Debian packages

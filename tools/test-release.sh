@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # The release is reproducible byte for byte: tools/release.sh runs twice, on
 # two copies of the sources in folders of different names, the second time
 # with the clock three days ahead (faketime) and another umask, and every

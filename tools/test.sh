@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Builds Vorka and runs every test: the native build with GCC and with Clang
 # (warnings as errors), then each further suite under tools/test-*.sh.
 # Ctrl+C or a failure ends every process of the run (tools/suite-lib.sh).
@@ -27,7 +29,7 @@ suite_on_exit stop_windows_suite
 build() {
   local dir=$1 compiler=$2
   bounded 600 "configuring $dir" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVORKA_WERROR=ON -DCMAKE_CXX_COMPILER="$compiler"
+    -DVORKA_WERROR=ON -DVORKA_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER="$compiler"
   bounded 3600 "building $dir" cmake --build "$dir" -j2
 }
 
