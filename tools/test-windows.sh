@@ -63,9 +63,16 @@ if [ "${1:-}" = "--in-terminal" ]; then
   run() {
     local name=$1 limit=$2
     shift 2
+    local pid status=0
     echo "$SECONDS" >"$logs/$name.started"
-    timeout -k 15 "$limit" "$@" >"$logs/$name.log" 2>"$logs/$name.err"
-    echo $? >"$logs/$name.status"
+    # timeout puts the step in a process group of its own, which the
+    # clean-up ends by the number left here: an emulated 32-bit process that
+    # is still starting is not yet known to the wineserver.
+    timeout -k 15 "$limit" "$@" <&0 >"$logs/$name.log" 2>"$logs/$name.err" &
+    pid=$!
+    echo "$pid" >"$logs/$name.pid"
+    wait "$pid" || status=$?
+    echo "$status" >"$logs/$name.status"
   }
   # With the 32-bit loader at hand wineboot sets up the 32-bit side of the
   # prefix too, its 32-bit programs emulated: about 3.5 minutes.
@@ -124,7 +131,14 @@ tmux_socket=vorka-windows-$$
 # of the prefix, the emulated ones too. A prefix whose making was cut short
 # is removed: its contents cannot be told from a whole one's.
 stop_wine() {
+  local file group groups=()
   timeout 10 tmux -L "$tmux_socket" kill-server 2>/dev/null
+  for file in "${logs:-/nonexistent}"/*.pid; do
+    [ -e "$file" ] || continue
+    group=$(cat "$file")
+    [ "$(ps -o comm= -p "$group" 2>/dev/null)" = timeout ] && groups+=("-$group")
+  done
+  [ "${#groups[@]}" -gt 0 ] && suite_end_processes "${groups[@]}"
   [ -d "$WINEPREFIX" ] && timeout 60 "$wineserver" -k 2>/dev/null
   if [ -n "${logs:-}" ] && [ -e "$logs/prefix.started" ] && [ ! -e "$logs/prefix.status" ]; then
     echo "windows: removing the half-made Wine prefix"
@@ -254,8 +268,7 @@ else
     step=$(ls -t "$logs"/*.started 2>/dev/null | head -n 1)
     fail "the Wine part did not finish; it was at the step \"$(basename "${step:-none}" .started)\""
   fi
-  timeout 10 tmux -L "$tmux_socket" kill-server 2>/dev/null
-  timeout 60 "$wineserver" -k 2>/dev/null
+  stop_wine
 
   status_of() { cat "$logs/$1.status" 2>/dev/null || echo none; }
   # Says how a step failed: its output, and Wine's or the loader's own
