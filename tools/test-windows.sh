@@ -146,15 +146,15 @@ stop_wine() {
   fi
   return 0
 }
-suite_on_exit stop_wine
 # One run at a time in this tree: a second one waits, rather than take the
-# prefix and the build directories from under the first.
+# prefix and the build directories from under the first. Only the run that
+# holds the lock may end the prefix's Wine processes.
 mkdir -p "$build_x86_64"
 exec 8>"$build_x86_64/.suite-lock"
-if ! timeout 900 flock 8; then
-  echo "windows: another run of this suite in $source_dir holds the lock for 15 minutes"
+if ! bounded 3600 "waiting for another run of this suite in $source_dir" flock 8; then
   exit 1
 fi
+suite_on_exit stop_wine
 
 echo "-- build"
 build() {
