@@ -125,13 +125,27 @@ if [ "${1:-}" = "--in-terminal" ]; then
 fi
 
 suite_begin windows
+# The Wine processes (Wine's loaders and programs, and qemu's emulators
+# running them) with this suite's Wine prefix; not this shell and the other
+# tools that have the prefix in their environment too.
+prefix_processes() {
+  local process
+  for process in /proc/[0-9]*; do
+    case "$(readlink "$process/exe" 2>/dev/null)" in
+      /usr/lib/wine/* | */qemu-*) ;;
+      *) continue ;;
+    esac
+    tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      basename "$process"
+  done
+}
 tmux_socket=vorka-windows-$$
 # The tmux server first: its hang-up ends the shell that runs the Wine
 # steps, so that none starts after; then wineserver -k ends every process
 # of the prefix, the emulated ones too. A prefix whose making was cut short
 # is removed: its contents cannot be told from a whole one's.
 stop_wine() {
-  local file group groups=()
+  local file group groups=() left
   timeout 10 tmux -L "$tmux_socket" kill-server 2>/dev/null
   for file in "${logs:-/nonexistent}"/*.pid; do
     [ -e "$file" ] || continue
@@ -140,6 +154,11 @@ stop_wine() {
   done
   [ "${#groups[@]}" -gt 0 ] && suite_end_processes "${groups[@]}"
   [ -d "$WINEPREFIX" ] && timeout 60 "$wineserver" -k 2>/dev/null
+  # An emulated process that its parent started just before it was ended
+  # may be in none of these groups and not yet the wineserver's: what is
+  # left with this prefix in its environment goes too.
+  mapfile -t left < <(prefix_processes)
+  [ "${#left[@]}" -gt 0 ] && suite_end_processes "${left[@]}"
   if [ -n "${logs:-}" ] && [ -e "$logs/prefix.started" ] && [ ! -e "$logs/prefix.status" ]; then
     echo "windows: removing the half-made Wine prefix"
     rm -rf "$WINEPREFIX"
