@@ -349,7 +349,7 @@ else
     fi
   fi
   for step in prefix unit driver start32 driver32 unit32; do
-    if [ -e "$logs/$step.status" ]; then
+    if [ -e "$logs/$step.status" ] && [ -e "$logs/$step.started" ]; then
       printf '   %s: %s s\n' "$step" "$(($(stat -c %Y "$logs/$step.status") - $(stat -c %Y "$logs/$step.started")))"
     fi
   done
