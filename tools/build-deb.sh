@@ -61,4 +61,4 @@ if ! (cd "$copy" && dpkg-buildpackage "${options[@]}") >"$out/build.log" 2>&1; t
   echo "build-deb.sh: dpkg-buildpackage for $architecture failed (log: $out/build.log)" >&2
   exit 1
 fi
-ls "$out"/*.deb "$out"/*.ddeb 2>/dev/null
+ls "$out"/*.deb
