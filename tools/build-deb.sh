@@ -43,7 +43,7 @@ if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     xargs -0 cp --parents -t "$copy"
 else
   tar -C "$source_dir" --exclude='./build*' --exclude=./dist --exclude=./.git -cf - . |
-    tar -C "$copy" -xf -
+    tar -C "$copy" -xmf -
 fi
 # The newest entry is dated by the sources' time, like everything else in
 # the package.
@@ -57,7 +57,7 @@ if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
 fi
 options+=(-j2)
 if ! (cd "$copy" && dpkg-buildpackage "${options[@]}") >"$out/build.log" 2>&1; then
-  tail -n 60 "$out/build.log"
+  tail -n 60 "$out/build.log" >&2
   echo "build-deb.sh: dpkg-buildpackage for $architecture failed (log: $out/build.log)" >&2
   exit 1
 fi

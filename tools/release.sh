@@ -103,7 +103,8 @@ that it runs on any Linux, and therefore also holds:
    To link the program with another C library, build it from Vorka's
    sources as its README says; they are all under the MIT licence.
 
-2. Parts of the GCC runtime libraries (libgcc, libgcc_eh, libstdc++).
+2. Parts of the GCC runtime libraries (libgcc and libgcc_eh, and of
+   libstdc++ what the program uses).
    Licence: GPL-3.0-or-later WITH GCC-exception-3.1 (GNU General Public
    License, version 3, with the GCC Runtime Library Exception, version 3.1,
    which lets a program compiled by GCC carry these parts under its own

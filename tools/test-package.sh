@@ -312,11 +312,17 @@ if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64-static
     readelf -hW "$root_arm64/usr/bin/vorka" | grep -q 'Machine: *AArch64' ||
       fail "the arm64 package's program is not an AArch64 program"
     check_hardened_program "$root_arm64/usr/bin/vorka" "$deb_folder/vorka-dbgsym_${version}_arm64.deb" arm64
-    # The packaged program itself, started through the emulator with the
-    # C library of Debian's arm64 cross toolchain.
+    # The package installed by dpkg, its program started through the
+    # emulator with the C library of Debian's arm64 cross toolchain.
+    installed_arm64=$work/installed-arm64
+    if install_into_root "$deb_folder/vorka_${version}_arm64.deb" "$installed_arm64"; then
+      ok "dpkg -i of the arm64 package into a root of its own"
+    else
+      fail "dpkg -i of the arm64 package into $installed_arm64"
+    fi
     mkdir -p "$work/arm64-bin"
     printf '#!/bin/sh\nexec qemu-aarch64-static -L /usr/aarch64-linux-gnu %q "$@"\n' \
-      "$root_arm64/usr/bin/vorka" >"$work/arm64-bin/vorka"
+      "$installed_arm64/usr/bin/vorka" >"$work/arm64-bin/vorka"
     chmod +x "$work/arm64-bin/vorka"
     check_silent_runs "$work/arm64-bin/vorka" "arm64 package under qemu"
     if run 600 python3 tools/check_doc_examples.py "$work/arm64-bin"; then
