@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Reading number texts: NumberFromText followed by ValueFromNumber against
 // the C library's strtold and std::from_chars, on the same corpora. Every
 // iteration reads a whole corpus; items are texts, so items_per_second gives

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The renderings, the whole main routine against the in-memory screen, and
 // the argument walk over long lists of switches.
 #include <benchmark/benchmark.h>

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 """Turns the measurements of tools/bench.sh into bench/RESULTS.md (stdout).
 
 Reads from the results directory: benchmark.json (Google Benchmark, nine
 repetitions shuffled together, the fastest used), hyperfine-*.json, rss.txt, terminal.txt,
-terminal-rss.txt, load.txt and switches-*.jsonl. Ratios compare numbers of
+terminal-rss.txt, terminal-writes.txt, load.txt and switches-*.jsonl. Ratios compare numbers of
 the same run; times of the benchmark program are processor time per
 operation, which a busy machine disturbs less than wall time.
 """
@@ -214,11 +216,14 @@ def process_section(out):
         spans[program].append(float(end) - float(start))
     terminal_ratio = median_ms(spans["vorka"]) / median_ms(spans["trivial"])
     terminal_ok = terminal_ratio <= TARGET_TERMINAL_RATIO
+    writes = [line.rsplit(None, 1) for line in open(path("terminal-writes.txt"))]
     out.append("A report drawn in a tmux terminal (80x24), from start to exit (%d runs, started "
                "from bash, the two programs taking turns): median %.2f ms; the trivial program in "
-               "the same terminal %.2f ms. Ratio %.3f (target at most %.2f): %s.\n" % (
+               "the same terminal %.2f ms. Ratio %.3f (target at most %.2f): %s. Writes to the "
+               "terminal per run (strace, in the same terminal): %s.\n" % (
                    len(spans["vorka"]), median_ms(spans["vorka"]), median_ms(spans["trivial"]),
-                   terminal_ratio, TARGET_TERMINAL_RATIO, verdict(terminal_ok)))
+                   terminal_ratio, TARGET_TERMINAL_RATIO, verdict(terminal_ok),
+                   ", ".join("%s for `vorka %s`" % (count, args) for args, count in writes)))
 
     slow = {"vorka": [], "trivial": []}
     for line in open(path("slow-terminal.txt")):

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 """Times a program on a pseudo-terminal that plays a terminal across a slow
 link: whatever the program asks the terminal is answered only after a round
 trip of 300 ms. A program that asks nothing pays none of it.

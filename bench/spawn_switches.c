@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 /* Runs a program with a long list of one repeated argument and prints the
  * child's own processor time (user and system, which includes the kernel's
  * copying of the arguments at exec) and its exit status, once per run:

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Cross-compiles for aarch64 Linux with Debian's cross compiler (package
 # g++-aarch64-linux-gnu), statically linked, so that qemu-aarch64-static runs the
 # programs without the target's shared libraries; ctest runs them through it.

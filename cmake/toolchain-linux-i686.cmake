@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Cross-compiles for i686 Linux with Debian's cross compiler (package
 # g++-i686-linux-gnu), statically linked, so that qemu-i386-static runs the
 # programs without the target's shared libraries; ctest runs them through it.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Cross-compiles for riscv64 Linux with Debian's cross compiler (package
 # g++-riscv64-linux-gnu), statically linked, so that qemu-riscv64-static runs the
 # programs without the target's shared libraries; ctest runs them through it.

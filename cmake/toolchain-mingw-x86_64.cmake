@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Cross-compiles for x86_64 Windows with MinGW-w64 (Debian: g++-mingw-w64-x86-64-posix,
 # binutils-mingw-w64-x86-64). The posix-thread compilers, because the C++ thread
 # support of the tests' GoogleTest needs them.

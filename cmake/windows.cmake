@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # The Windows build, included from CMakeLists.txt when WIN32.
 
 enable_language(RC)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Bash completion for vorka: completes the switches /b /o /d /h /? and their
 # "-" forms. The value itself is free text, so nothing else is offered.
 

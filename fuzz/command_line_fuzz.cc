@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Cutting the command tail and splitting it into arguments, on arbitrary
 // command lines:
 // - SkipProgramName gives a tail that is the end of the command line's own

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Console line output on the in-memory screen against a plain model that
 // places one character at a time. The input picks a screen size (up to 300
 // columns, so that rows wider than one 255-cell write occur), a start

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The extended arithmetic that the parser calls, done twice: on the x87 unit
 // (extended_x87.cc, built under the Hardware names by fuzz/CMakeLists.txt)
 // and in software (extended_soft.cc). Any difference in any bit of any step

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // How a fuzz target reports a broken property: a message on standard error,
 // then abort(), which libFuzzer records as a crash together with its input.
 #ifndef VORKA_FUZZ_FUZZ_CHECK_H_

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The value parser on arbitrary bytes: NumberFromText and ValueFromNumber
 // never fail, read nothing outside the text, and keep these properties:
 // - blanks in front of a number change nothing, and neither do a zero byte

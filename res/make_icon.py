@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 """Draws the application icon, vorka.ico: "01" in white on a blue tile.
 
 One 32x32 image in 256 colours (8 bits a pixel, a 256-entry palette) with its

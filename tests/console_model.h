@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // A character-by-character model of the console line output, to hold the
 // real operations against: put each byte, wrap at the end of a row, put the
 // scroll off while the last row is full, scroll when a byte has to go below

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Console line output against the in-memory screen buffer: cells, attributes,
 // cursor and scroll counts after ConsolePrint and ConsoleNewLine.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The POSIX layer's Windows calls on real descriptors: a pseudo-terminal for
 // a console, read through a model of a terminal; a pipe for everything that
 // is not one; signals for the console control handler; the process services.
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,6 +50,12 @@ std::string Drain(int fd) {
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   return bytes;
+}
+
+// What the layer holds, sent, and all that the terminal got.
+std::string Sent(int master) {
+  FlushConsoleOutput();
+  return Drain(master);
 }
 
 std::vector<CHAR_INFO> Cells(std::string_view text) {
@@ -115,7 +124,8 @@ TEST_F(TerminalTest, ReportsTheTerminalSizeAndTheCursorAtTheStartOfTheLastRow) {
 
 TEST_F(TerminalTest, CarriesTheCursorAndKeepsItsRowThroughAResize) {
   ASSERT_TRUE(SetConsoleCursorPosition(Console(), COORD{7, kRows - 1}));
-  EXPECT_EQ(Drain(Master()), "\x1b[7C");
+  EXPECT_EQ(Drain(Master()), "") << "the cursor moves when something is drawn or at the end";
+  EXPECT_EQ(Sent(Master()), "\x1b[7C");
   CONSOLE_SCREEN_BUFFER_INFO info{};
   ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
   EXPECT_EQ(info.dwCursorPosition.X, 7);
@@ -136,27 +146,26 @@ TEST_F(TerminalTest, RefusesACursorOutsideTheScreen) {
   for (const COORD outside : {COORD{kColumns, 0}, COORD{0, kRows}, COORD{-1, 0}}) {
     EXPECT_FALSE(SetConsoleCursorPosition(Console(), outside));
   }
-  EXPECT_EQ(Drain(Master()), "");
+  EXPECT_EQ(Sent(Master()), "");
 }
 
 TEST_F(TerminalTest, DrawsCellsFromTheTerminalsCursorAndLeavesTheConsoleCursor) {
   const auto cells = Cells("a\nc");
   SMALL_RECT region{2, kRows - 1, 4, kRows - 1};
   ASSERT_TRUE(WriteConsoleOutputA(Console(), cells.data(), COORD{3, 1}, COORD{0, 0}, &region));
-  EXPECT_EQ(Drain(Master()), "\x1b[2C\x1b[37;40ma\xe2\x97\x99" "c\x1b[0m");
   CONSOLE_SCREEN_BUFFER_INFO info{};
   ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
   EXPECT_EQ(info.dwCursorPosition.X, 0);
-  // Back to the console's cursor, from behind the cells.
-  ASSERT_TRUE(SetConsoleCursorPosition(Console(), info.dwCursorPosition));
-  EXPECT_EQ(Drain(Master()), "\r");
+  // At the end, back to the console's cursor from behind the cells, and
+  // the terminal's own colours.
+  EXPECT_EQ(Sent(Master()), "\x1b[2C\x1b[37;40ma\xe2\x97\x99" "c\r\x1b[0m");
 }
 
 TEST_F(TerminalTest, ClipsCellsToTheScreen) {
   const auto cells = Cells("abcdef");
   SMALL_RECT region{7, kRows - 1, 12, kRows - 1};
   ASSERT_TRUE(WriteConsoleOutputA(Console(), cells.data(), COORD{6, 1}, COORD{0, 0}, &region));
-  EXPECT_EQ(Drain(Master()), "\x1b[7C\x1b[37;40mabc\x1b[0m");
+  EXPECT_EQ(Sent(Master()), "\x1b[7C\x1b[37;40mabc\r\x1b[0m");
   EXPECT_EQ(region.Left, 7);
   EXPECT_EQ(region.Right, kColumns - 1);
 }
@@ -167,7 +176,7 @@ TEST_F(TerminalTest, ScrollsWithALineFeedInTheFillColours) {
   fill.Attributes = 7;
   const SMALL_RECT whole{0, 1, kColumns - 1, kRows - 1};
   ASSERT_TRUE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 0}, &fill));
-  EXPECT_EQ(Drain(Master()), "\x1b[37;40m\n\x1b[0m");
+  EXPECT_EQ(Sent(Master()), "\x1b[37;40m\n\r\x1b[0m");
 }
 
 TEST_F(TerminalTest, RefusesEveryOtherScroll) {
@@ -185,7 +194,7 @@ TEST_F(TerminalTest, RefusesEveryOtherScroll) {
   EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 1}, &fill));
   EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, &clip, COORD{0, 0}, &fill));
   EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 0}, &letter_fill));
-  EXPECT_EQ(Drain(Master()), "");
+  EXPECT_EQ(Sent(Master()), "");
 }
 
 // The modes are kept and given back; the terminal's settings stay as they
@@ -263,15 +272,24 @@ constexpr WORD kShellAttribute = 0x1F;  // white on blue
 const TerminalModel::Colours kShellColours{97, 44};
 const TerminalModel::Colours kProgramColours{37, 40};
 
+// When the layer sends what it holds: once, as the process ends, or at the
+// end of every line, as a program that printed a line at a time would have
+// it; every one of those ends must leave a shell's buffer whole.
+enum class Sending { kAtTheEnd, kAtEveryLineEnd };
+
 // The real console operations through the layer onto a pseudo-terminal,
 // read by a model of a terminal whose cursor starts at column 0 of
 // start_row, against the console's own screen from the same cursor: every
 // cell, its colours, the cursor and the rows scrolled away agree, and
 // nothing else was sent. Keys typed ahead are still waiting afterwards.
-class ConsoleOnATerminalTest : public testing::TestWithParam<std::tuple<ScreenCase, bool>> {};
+// The same bytes in a shell's buffer in an editor give every line whole,
+// as one line however many rows it took, in the program's colours, with
+// the buffer's own colours back at every end.
+using ScreenParameters = std::tuple<ScreenCase, bool, Sending>;
+class ConsoleOnATerminalTest : public testing::TestWithParam<ScreenParameters> {};
 
 TEST_P(ConsoleOnATerminalTest, ShowsWhatTheConsoleShows) {
-  const auto& [c, translate_line_feeds] = GetParam();
+  const auto& [c, translate_line_feeds, sending] = GetParam();
   PseudoTerminal terminal(c.columns, c.rows, translate_line_feeds);
   ASSERT_TRUE(terminal.Opened());
   const std::string typed = "ls -l\r";
@@ -291,18 +309,34 @@ TEST_P(ConsoleOnATerminalTest, ShowsWhatTheConsoleShows) {
   }
   shown.colours = TerminalModel::Colours{};
   shown.y = c.start_row;
+  ShellBufferModel buffer;
+  std::vector<std::string> expected_lines;
+  std::string line;
 
   OutputHandle = terminal.Console();
   ScrollPending = false;
+  auto send = [&](const char* when) {
+    const std::string bytes = Sent(terminal.Master());
+    shown.Feed(bytes);
+    buffer.Feed(bytes);
+    EXPECT_EQ(shown.colours, TerminalModel::Colours{}) << "colours left behind " << when;
+    EXPECT_EQ(buffer.colours, TerminalModel::Colours{}) << "buffer's colours left " << when;
+  };
   for (const Step& step : c.steps) {
     ConsolePrint(step.text);
     console.Print(step.text);
+    for (const char byte : step.text) line += kCp437Glyphs[static_cast<unsigned char>(byte)];
     if (step.new_line) {
+      // A line that fills its row exactly is followed by a blank one.
+      const bool filled_exactly = !step.text.empty() && console.x == 0;
       ConsoleNewLine();
       console.NewLine();
+      expected_lines.push_back(std::exchange(line, {}));
+      if (filled_exactly) expected_lines.emplace_back();
+      if (sending == Sending::kAtEveryLineEnd) send("at a line's end");
     }
-    shown.Feed(Drain(terminal.Master()));
   }
+  send("at the end");
 
   EXPECT_EQ(shown.unexpected, std::vector<std::string>{});
   for (int y = 0; y < c.rows; ++y) {
@@ -318,7 +352,19 @@ TEST_P(ConsoleOnATerminalTest, ShowsWhatTheConsoleShows) {
   EXPECT_EQ(shown.x, console.x);
   EXPECT_EQ(shown.y, console.y);
   EXPECT_EQ(static_cast<int>(shown.scrollback.size()), console.scrolls);
-  EXPECT_EQ(shown.colours, TerminalModel::Colours{}) << "colours left behind";
+
+  buffer.ShellWritesAgain();
+  expected_lines.emplace_back();  // where the shell goes on
+  std::vector<std::string> buffer_lines;
+  for (const ShellBufferModel::Line& buffer_line : buffer.lines) {
+    std::string text;
+    for (const ShellBufferModel::Char& ch : buffer_line) {
+      text += ch.glyph;
+      EXPECT_EQ(ch.colours, kProgramColours) << "colours of " << ch.glyph << " in the buffer";
+    }
+    buffer_lines.push_back(text);
+  }
+  EXPECT_EQ(buffer_lines, expected_lines);
 
   char waiting[64];
   const ssize_t got = read(terminal.Slave(), waiting, sizeof waiting);
@@ -350,10 +396,12 @@ INSTANTIATE_TEST_SUITE_P(
             ScreenCase{"WiderThan255Columns", 300, 4, 2,
                        {{Repeat("0123456789", 300)}, {Repeat("abc", 301)}}},
             ScreenCase{"OneColumn", 1, 4, 0, {{"ab"}, {"c"}}}),
-        testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<ScreenCase, bool>>& param_info) {
+        testing::Bool(), testing::Values(Sending::kAtTheEnd, Sending::kAtEveryLineEnd)),
+    [](const testing::TestParamInfo<ScreenParameters>& param_info) {
       return std::string(std::get<0>(param_info.param).name) +
-             (std::get<1>(param_info.param) ? "_OutputTranslated" : "_Raw");
+             (std::get<1>(param_info.param) ? "_OutputTranslated" : "_Raw") +
+             (std::get<2>(param_info.param) == Sending::kAtTheEnd ? "_SentAtTheEnd"
+                                                                  : "_SentAtEveryLineEnd");
     });
 
 // A terminal of one row has only its last row: every scroll is a line feed
@@ -367,7 +415,7 @@ TEST(ConsoleOnATerminal, OneRowScrollsIntoTheScrollback) {
   ConsoleNewLine();
   ConsolePrint("xy");
   TerminalModel shown(5, 1);
-  shown.Feed(Drain(terminal.Master()));
+  shown.Feed(Sent(terminal.Master()));
   EXPECT_EQ(shown.unexpected, std::vector<std::string>{});
   std::vector<std::string> rows;
   for (const auto* from : {&shown.scrollback, &shown.screen}) {

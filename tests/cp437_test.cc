@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The code page 437 glyph table: the pictures of the control bytes, the
 // upper half, and that every byte becomes exactly one printable cell.
 #include "cp437.h"

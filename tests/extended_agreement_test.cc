@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The software extended arithmetic against the x87 unit, bit for bit, over
 // the generated cases of extended_cases.h. Built where the program does its
 // arithmetic on the unit; elsewhere extended_digest_test.cc compares the

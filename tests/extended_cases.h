@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Generated cases for the extended arithmetic: the whole exponent range,
 // products and quotients at the edges of overflow and gradual underflow,
 // ties and near-ties at the last bit, the power-of-ten table and every step

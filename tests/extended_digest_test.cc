@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The generated cases of extended_cases.h on this build's extended
 // arithmetic, hashed: every result of every group must hash to the digest
 // that the x87 unit gave. On processors without the unit (the software

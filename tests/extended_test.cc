@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The extended real and the power-of-ten table: bit layout, rounding of each
 // operation, the conversion to a 64-bit integer, and the table's entries.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Test helpers for extended reals: building them from their fields, the
 // correctly rounded value of a decimal text, and printing.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // An in-memory stand-in for the platform calls, linked into the unit tests in
 // place of the real platform layer: a console screen buffer (cells,
 // attributes, cursor, a count of scrolls and writes), the standard handles,

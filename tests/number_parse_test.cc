@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Reading number literals into extended reals and reducing them to Values.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Writing Values in binary, octal, hexadecimal and signed decimal.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Process start-up and shutdown against the in-memory platform: the order of
 // the platform calls, the console left behind, the exit status, and the
 // start-up failure exit.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 """End-to-end tests of the real program in real terminals.
 
 Usage: terminal_e2e.py path/to/vorka
@@ -94,65 +96,76 @@ BLANK = (" ", SHELL)
 
 
 class Screen:
-    """The pane as rows of (character, colour) cells, with its scrollback."""
+    """The pane as rows of (character, colour) cells, with its scrollback,
+    and for each row whether it continues the row above through a wrap."""
 
     def __init__(self, width, height):
         self.width, self.height = width, height
         self.rows = [[BLANK] * width for _ in range(height)]
+        self.continued = [False] * height
         self.history = []
+        self.history_continued = []
         self.x = self.y = 0
-        self.scroll_pending = False
+        self.wrap_pending = False
 
     def scroll(self, fill_colour):
         self.history.append(self.rows.pop(0))
+        self.history_continued.append(self.continued.pop(0))
         self.rows.append([(" ", fill_colour)] * self.width)
+        self.continued.append(False)
+
+    def line_feed(self, fill_colour):
+        if self.y + 1 == self.height:
+            self.scroll(fill_colour)
+        else:
+            self.y += 1
 
     def shell_output(self, text, owner=SHELL):
         """What the shell prints around the run: rows shorter than the width."""
         for ch in text:
             if ch == "\n":
                 self.x = 0
-                if self.y + 1 == self.height:
-                    self.scroll(owner)
-                else:
-                    self.y += 1
+                self.line_feed(owner)
             else:
                 assert self.x + 1 < self.width, "keep shell rows shorter than the pane"
                 self.rows[self.y][self.x] = (ch, owner)
                 self.x += 1
 
-    # The console line output: rows fill to their end, then go on at column 0
-    # of the next row; a full last row defers its scroll to the next output.
+    # The console line output as the terminal carries it out: a line goes on
+    # glyph by glyph from the cursor, through the terminal's deferred wrap
+    # into the next row, which continues it; the line's end is a line feed
+    # and a carriage return, two line feeds where the program, which counts
+    # its line from column 0, has filled its last row exactly. Rows scrolled
+    # in are in the program's colours.
     def print_line(self, text):
-        if text:
-            x, y = self.x, self.y
-            while text:
-                if self.scroll_pending:
-                    self.scroll_pending = False
-                    self.scroll(PROGRAM)
-                count = min(len(text), self.width - x, 255)
-                for i, ch in enumerate(text[:count]):
-                    self.rows[y][x + i] = (ch, PROGRAM)
-                text = text[count:]
-                x += count
-                if x == self.width:
-                    x = 0
-                    if y + 1 == self.height:
-                        self.scroll_pending = True
-                    else:
-                        y += 1
-            self.x, self.y = x, y
-        if self.y + 1 < self.height:
-            self.x, self.y = 0, self.y + 1
-        else:
-            if self.scroll_pending:
-                self.scroll(PROGRAM)
-            self.scroll(PROGRAM)
-            self.x, self.y = 0, self.height - 1
-        self.scroll_pending = False
+        for ch in text:
+            if self.wrap_pending:
+                self.x, self.wrap_pending = 0, False
+                self.line_feed(PROGRAM)
+                self.continued[self.y] = True
+            self.rows[self.y][self.x] = (ch, PROGRAM)
+            if self.x + 1 < self.width:
+                self.x += 1
+            else:
+                self.wrap_pending = True
+        filled_exactly = text and len(text) % self.width == 0
+        for _ in range(2 if filled_exactly else 1):
+            self.line_feed(PROGRAM)
+        self.x, self.wrap_pending = 0, False
 
     def all_rows(self):
         return self.history + self.rows
+
+    def joined_rows(self):
+        """The rows with each wrapped line joined into one."""
+        joined = []
+        for row, continued in zip(self.all_rows(), self.history_continued + self.continued):
+            text = "".join(ch for ch, _ in row)
+            if continued and joined:
+                joined[-1] += text
+            else:
+                joined.append(text)
+        return [text.rstrip(" ") for text in joined]
 
 
 def row_text(row):
@@ -206,6 +219,12 @@ TMUX_CASES = [
     Case("negative value: status keeps the low 8 bits", ["-5"], REPORT_MINUS_5, 251,
          before="\n" * 3),
     Case("starting behind text on the row", ["/h", "ff"], REPORT_FF, 255, before="\n$ x"),
+    # The first line goes on from behind the text and wraps with it; the
+    # program counts it from column 0, so a blank row follows it.
+    Case("starting behind text in a narrow window", ["5"], report("101", "5", " 5", "5", " 1"),
+         5, size=(20, 12), before="\n" * 3 + "abc"),
+    Case("starting behind text on the last row", ["5"], report("101", "5", " 5", "5", " 1"),
+         5, size=(20, 6), before="\n" * 5 + "abc"),
     Case("wrapping in a narrow window", ["/h", "ff"], REPORT_FF, 255, size=(20, 12),
          before="\n" * 3),
     Case("scrolling from the last row", ["/h", "ff"], REPORT_FF, 255, size=(40, 8),
@@ -287,14 +306,15 @@ def run_tmux_case(vorka, case, work):
             time.sleep(0.02)
         screen_text = tmux(socket, "capture-pane", "-p", "-S", "-").split("\n")[:-1]
         screen_colours = tmux(socket, "capture-pane", "-p", "-e", "-S", "-").split("\n")[:-1]
+        screen_joined = tmux(socket, "capture-pane", "-p", "-J", "-S", "-").split("\n")[:-1]
         cursor = tuple(int(n) for n in tmux(socket, "display-message", "-p",
                                             "#{cursor_x} #{cursor_y}").split())
     finally:
         tmux(socket, "kill-server", check=False)
-    return check_tmux_case(case, work, screen_text, screen_colours, cursor)
+    return check_tmux_case(case, work, screen_text, screen_colours, screen_joined, cursor)
 
 
-def check_tmux_case(case, work, screen_text, screen_colours, cursor):
+def check_tmux_case(case, work, screen_text, screen_colours, screen_joined, cursor):
     width, height = case.size
     model = Screen(width, height)
     model.shell_output(case.before)
@@ -305,6 +325,10 @@ def check_tmux_case(case, work, screen_text, screen_colours, cursor):
     expected = [row_text(row) for row in model.all_rows()]
     if screen_text != expected:
         failures.append("screen:\n  expected %r\n  got      %r" % (expected, screen_text))
+    joined = [row.rstrip(" ") for row in screen_joined]
+    if joined != model.joined_rows():
+        failures.append("wrapped lines:\n  expected %r\n  got      %r"
+                        % (model.joined_rows(), joined))
     if cursor != (model.x, model.y):
         failures.append("cursor: expected %r, got %r" % ((model.x, model.y), cursor))
     with open(os.path.join(work, "status"), encoding="utf-8") as f:

@@ -1,13 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // A small model of a terminal, to read what the POSIX layer sends: glyphs
 // with a deferred wrap after the last column, carriage return, line feed
 // (scrolling at the bottom, the new row blank in the current background,
 // the top row going to the scrollback), relative cursor moves and colours.
 //
-// Everything else is noted as unexpected, and so are the bytes whose effect
-// differs between terminals: a move forward while a wrap is deferred, and a
-// glyph that relies on the deferred wrap itself. A line feed keeps a
-// deferred wrap, as some terminals do, so that only a carriage return can
-// be relied on to end it.
+// A glyph behind a deferred wrap goes on at the start of the next row, as a
+// line longer than its row is drawn. Everything else is noted
+// as unexpected, and so is a move forward while a wrap is deferred, whose
+// effect differs between terminals. A line feed keeps a deferred wrap, as
+// some terminals do, so that only a carriage return can be relied on to end
+// it.
+//
+// ShellBufferModel reads the same bytes as a shell in an editor's buffer
+// does: text goes on at the end of the buffer, a line feed starts a new
+// line, a carriage return that no line feed follows deletes the line it
+// stands on with the colour changes on it, and cursor moves are dropped.
 #ifndef VORKA_TESTS_TERMINAL_MODEL_H_
 #define VORKA_TESTS_TERMINAL_MODEL_H_
 
@@ -62,7 +70,6 @@ struct TerminalModel {
 
   void Glyph(std::string glyph) {
     if (wrap_pending) {
-      unexpected.push_back("glyph " + glyph + " relies on the deferred wrap");
       x = 0;
       LineFeed();
       wrap_pending = false;
@@ -159,6 +166,87 @@ struct TerminalModel {
         length = std::min(length, bytes.size() - i);
         Glyph(std::string(bytes.substr(i, length)));
         i += length;
+      }
+    }
+  }
+};
+
+// The lines of a shell's buffer in an editor, as the program's output leaves
+// them; the buffer holds nothing before it.
+struct ShellBufferModel {
+  using Colours = TerminalModel::Colours;
+  struct Char {
+    std::string glyph;
+    Colours colours;
+  };
+  using Line = std::vector<Char>;
+
+  std::vector<Line> lines{Line{}};
+  Colours colours;
+  // The colours as the current line began: a deleted line takes its colour
+  // changes with it.
+  Colours colours_at_line_start;
+  // A carriage return stands on the current line with no line feed yet.
+  bool carriage_return = false;
+
+  Line& Current() { return lines.back(); }
+
+  // Anything but a line feed after a carriage return: the line goes.
+  void TextAfterCarriageReturn() {
+    if (!carriage_return) return;
+    carriage_return = false;
+    Current().clear();
+    colours = colours_at_line_start;
+  }
+
+  void Feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == '\r') {
+        carriage_return = true;
+        ++i;
+      } else if (byte == '\n') {
+        carriage_return = false;
+        lines.emplace_back();
+        colours_at_line_start = colours;
+        ++i;
+      } else if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        TextAfterCarriageReturn();
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end < bytes.size() && bytes[end] == 'm') Select(bytes.substr(i + 2, end - i - 2));
+        i = end + 1;
+      } else {
+        TextAfterCarriageReturn();
+        std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        length = std::min(length, bytes.size() - i);
+        Current().push_back(Char{std::string(bytes.substr(i, length)), colours});
+        i += length;
+      }
+    }
+  }
+
+  // The shell's next output, its prompt, comes after a carriage return that
+  // ended the run.
+  void ShellWritesAgain() { TextAfterCarriageReturn(); }
+
+  void Select(std::string_view parameters) {
+    std::vector<int> codes{0};
+    for (const char c : parameters) {
+      if (c == ';') {
+        codes.push_back(0);
+      } else {
+        codes.back() = codes.back() * 10 + (c - '0');
+      }
+    }
+    for (const int p : codes) {
+      if (p == 0) {
+        colours = Colours{};
+      } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
+        colours.foreground = p;
+      } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107) || p == 49) {
+        colours.background = p;
       }
     }
   }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The terminal-free pieces of the POSIX platform layer: the rebuilt command
 // line, the bytes that draw cells and move the cursor, and the write loop.
 #include "terminal.h"
@@ -146,52 +148,105 @@ TEST_P(AppendMoveTest, MovesRelativeToTheTerminalsCursor) {
   EXPECT_EQ(cursor.x, c.x);
   EXPECT_EQ(cursor.rows_up, c.rows_up);
   EXPECT_TRUE(cursor.column_known);
+  EXPECT_FALSE(cursor.wrap_pending);
+  EXPECT_EQ(cursor.owed_line_feeds, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, AppendMoveTest,
     testing::Values(
         // Where the program starts is column 0, even behind text on the row.
-        MoveCase{"AlreadyThere", {0, 0, true}, 0, 0, ""},
-        MoveCase{"AlreadyThereMidRow", {7, 0, true}, 7, 0, ""},
-        MoveCase{"ForwardOnly", {3, 0, true}, 10, 0, "\x1b[7C"},
-        MoveCase{"ToColumnZero", {12, 0, true}, 0, 0, "\r"},
-        MoveCase{"BackwardFromTheStart", {12, 0, true}, 4, 0, "\r\x1b[4C"},
-        // The column is unknown behind a full row or a line feed: a carriage
-        // return first, even to the column the cursor is taken to be in.
-        MoveCase{"BehindAFullRow", {79, 0, false}, 0, 0, "\r"},
-        MoveCase{"SameColumnNotKnown", {79, 0, false}, 79, 0, "\r\x1b[79C"},
-        MoveCase{"UpARow", {5, 0, true}, 5, 1, "\x1b[1A"},
-        MoveCase{"DownRowsThenBack", {5, 3, true}, 2, 0, "\x1b[3B\r\x1b[2C"}),
+        MoveCase{"AlreadyThere", {}, 0, 0, ""},
+        MoveCase{"AlreadyThereMidRow", {.x = 7}, 7, 0, ""},
+        MoveCase{"ForwardOnly", {.x = 3}, 10, 0, "\x1b[7C"},
+        MoveCase{"ToColumnZero", {.x = 12}, 0, 0, "\r"},
+        MoveCase{"BackwardFromTheStart", {.x = 12}, 4, 0, "\r\x1b[4C"},
+        // Behind a full row or a line feed the column is not known: a
+        // carriage return first, even to the column the cursor is taken to
+        // be in.
+        MoveCase{"BehindAFullRow", {.x = 79, .wrap_pending = true}, 0, 0, "\r"},
+        MoveCase{"SameColumnBehindAFullRow", {.x = 79, .wrap_pending = true}, 79, 0,
+                 "\r\x1b[79C"},
+        MoveCase{"SameColumnBehindALineFeed", {.x = 4, .column_known = false}, 4, 0,
+                 "\r\x1b[4C"},
+        MoveCase{"UpARow", {.x = 5}, 5, 1, "\x1b[1A"},
+        // Down by line feeds, the carriage return behind them.
+        MoveCase{"DownRowsThenBack", {.x = 5, .rows_up = 3}, 2, 0, "\n\n\n\r\x1b[2C"},
+        // Scrolls owed go out first, from the last row, in the fill's
+        // colours; the carriage return comes after every line feed.
+        MoveCase{"OwedScrollsThenTheStartOfTheRow",
+                 {.x = 9, .wrap_pending = true, .attribute = 7, .owed_line_feeds = 2,
+                  .line_feed_attribute = 7},
+                 0, 0, "\n\n\r"},
+        MoveCase{"OwedScrollInTheFillsColours",
+                 {.x = 4, .rows_up = 2, .owed_line_feeds = 1, .line_feed_attribute = 7}, 0, 0,
+                 "\n\n\x1b[37;40m\n\r"}),
     [](const testing::TestParamInfo<MoveCase>& param_info) { return param_info.param.name; });
 
-TEST(AppendCells, DrawsAtTheCursorInTheCellsColours) {
+TEST(AppendCellsAt, DrawsAtTheCursorSettingColoursOnlyWhereTheyChange) {
   auto cells = Cells("abcd", 7);
   cells[1].Attributes = 0x1F;
   cells[2].Attributes = 0x1F;
-  TerminalCursor cursor{2, 0, true};
+  TerminalCursor cursor{.x = 2};
   TerminalOutput out(kNoDescriptor);
-  AppendCells(out, cursor, cells.data(), 4, 10);
-  EXPECT_EQ(out.Held(), "\x1b[37;40ma\x1b[97;44mbc\x1b[37;40md");
-  EXPECT_EQ(cursor.x, 6);
-  EXPECT_TRUE(cursor.column_known);
+  AppendCellsAt(out, cursor, 2, 0, cells.data(), 4, 10);
+  AppendCellsAt(out, cursor, 6, 0, cells.data() + 3, 1, 10);
+  EXPECT_EQ(out.Held(), "\x1b[37;40ma\x1b[97;44mbc\x1b[37;40mdd");
+  EXPECT_EQ(cursor.x, 7);
+  EXPECT_FALSE(cursor.wrap_pending);
 }
 
-TEST(AppendCells, AFullRowLeavesTheColumnUnknown) {
-  const auto cells = Cells("xyz", 7);
-  TerminalCursor cursor{7, 0, true};
+// A row of 10 columns, filled to its end by "0123456789"; then "ab" is drawn
+// at the start of a row, after whatever the case does in between.
+struct WrapCase {
+  const char* name;
+  int rows_up_filled;
+  int scrolls;  // of the console, between the two
+  WORD scroll_fill;
+  int x;
+  int rows_up;
+  const char* bytes_after_the_row;
+};
+
+class SoftWrapTest : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(SoftWrapTest, LetsTheTerminalWrapOnlyIntoTheRowBelow) {
+  const WrapCase& c = GetParam();
+  const auto row = Cells("0123456789", 7);
+  const auto more = Cells("ab", 7);
+  TerminalCursor cursor{.rows_up = c.rows_up_filled};
   TerminalOutput out(kNoDescriptor);
-  AppendCells(out, cursor, cells.data(), 3, 10);
-  EXPECT_EQ(cursor.x, 9);
-  EXPECT_FALSE(cursor.column_known);
+  AppendCellsAt(out, cursor, 0, c.rows_up_filled, row.data(), 10, 10);
+  EXPECT_TRUE(cursor.wrap_pending);
+  const std::size_t drawn = out.Held().size();
+  for (int i = 0; i < c.scrolls; ++i) AppendScroll(out, cursor, c.scroll_fill);
+  AppendCellsAt(out, cursor, c.x, c.rows_up, more.data(), 2, 10);
+  EXPECT_EQ(out.Held().substr(drawn), c.bytes_after_the_row);
+  EXPECT_EQ(cursor.x, c.x + 2);
+  EXPECT_EQ(cursor.rows_up, c.rows_up);
 }
 
-TEST(AppendCells, ControlBytesAreDrawnNeverObeyed) {
+INSTANTIATE_TEST_SUITE_P(
+    Wraps, SoftWrapTest,
+    testing::Values(
+        WrapCase{"IntoTheRowBelow", 3, 0, 7, 0, 2, "ab"},
+        WrapCase{"OnTheLastRowAfterItsScroll", 0, 1, 7, 0, 0, "ab"},
+        // Not a continuation of the row: moved there.
+        WrapCase{"TwoRowsBelow", 3, 0, 7, 0, 1, "\n\n\rab"},
+        WrapCase{"OnTheLastRowAfterTwoScrolls", 0, 2, 7, 0, 0, "\n\n\rab"},
+        WrapCase{"OnTheLastRowWithoutAScroll", 0, 0, 7, 0, 0, "\rab"},
+        WrapCase{"NotAtColumnZero", 3, 0, 7, 1, 2, "\n\r\x1b[1Cab"},
+        // The wrap would bring the new row in with the glyph's background.
+        WrapCase{"ScrollFillOfAnotherBackground", 0, 1, 0x17, 0, 0,
+                 "\x1b[37;44m\n\r\x1b[37;40mab"}),
+    [](const testing::TestParamInfo<WrapCase>& param_info) { return param_info.param.name; });
+
+TEST(AppendCellsAt, ControlBytesAreDrawnNeverObeyed) {
   const std::string text = std::string("x\r\n\t\x1b\b\a", 7) + std::string(1, '\0') + "\x7f\x9b";
   const auto cells = Cells(text, 7);
   TerminalCursor cursor;
   TerminalOutput out(kNoDescriptor);
-  AppendCells(out, cursor, cells.data(), static_cast<int>(cells.size()), 80);
+  AppendCellsAt(out, cursor, 0, 0, cells.data(), static_cast<int>(cells.size()), 80);
   const std::string_view prefix = "\x1b[37;40m";
   ASSERT_EQ(out.Held().substr(0, prefix.size()), prefix);
   const std::string_view drawn = out.Held().substr(prefix.size());
@@ -202,13 +257,20 @@ TEST(AppendCells, ControlBytesAreDrawnNeverObeyed) {
   }
 }
 
-TEST(AppendLineFeed, GoesDownToTheLastRowAndFeedsInTheFillColours) {
-  TerminalCursor cursor{4, 2, true};
+// The run's end: the cursor where the console has it, and the terminal's
+// own colours back behind the last carriage return, where no lone carriage
+// return can take them away.
+TEST(AppendRunEnd, ResetsTheColoursBehindTheLastCarriageReturn) {
+  const auto cells = Cells("xyz", 7);
+  TerminalCursor cursor;
   TerminalOutput out(kNoDescriptor);
-  AppendLineFeed(out, cursor, 0x07);
-  EXPECT_EQ(out.Held(), "\x1b[2B\x1b[37;40m\n");
-  EXPECT_EQ(cursor.rows_up, 0);
-  EXPECT_FALSE(cursor.column_known);  // the line feed may have come with a carriage return
+  AppendCellsAt(out, cursor, 0, 0, cells.data(), 3, 80);
+  AppendScroll(out, cursor, 7);
+  AppendRunEnd(out, cursor, 0, 0);
+  EXPECT_EQ(out.Held(), "\x1b[37;40mxyz\n\r\x1b[0m");
+  EXPECT_EQ(cursor.attribute, -1);
+  AppendRunEnd(out, cursor, 0, 0);
+  EXPECT_EQ(out.Held(), "\x1b[37;40mxyz\n\r\x1b[0m") << "nothing more to send";
 }
 
 // ---------------------------------------------------------------- write loop

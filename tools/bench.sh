@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Measures Vorka and writes bench/RESULTS.md:
 #  - the benchmark program (number reading against strtold and from_chars,
 #    renderings, the main routine on the in-memory screen, the argument walk);
@@ -6,10 +8,10 @@
 #    against a static C program that only returns 0 (hyperfine), its peak
 #    memory (/usr/bin/time), a report drawn in a tmux terminal and on a
 #    pseudo-terminal with a 300 ms round trip, each against the trivial
-#    program in the same terminal, and long lists of switches passed
-#    through exec.
+#    program in the same terminal, the writes of a run in that tmux terminal
+#    (strace), and long lists of switches passed through exec.
 # Every ratio compares measurements of the same run. Needs the packages of
-# tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux).
+# tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux, strace).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,6 +87,13 @@ for i in \$(seq $TERMINAL_RUNS); do
   if [ \$((i % 2)) -eq 1 ]; then run_vorka; run_trivial; else run_trivial; run_vorka; fi
 done
 /usr/bin/time -f '%M' -o "$PWD/$RESULTS/terminal-rss.txt" "$vorka" /h ff
+count_writes() {
+  strace -o "$PWD/$RESULTS/terminal-strace.txt" -e trace=write "$vorka" "\$@"
+  echo "\$* \$(grep -c '^write(' "$PWD/$RESULTS/terminal-strace.txt")" >>"$PWD/$RESULTS/terminal-writes.txt"
+}
+count_writes /h ff
+count_writes "/?"
+count_writes -1
 echo done >"$PWD/$RESULTS/terminal-done.txt"
 EOF
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 "bash $PWD/$RESULTS/terminal-runs.sh"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Lets the kernel start programs of the named processors through qemu's
 # user-mode emulators (package qemu-user-static): registers qemu-CPU with
 # binfmt_misc, unless it is there already. Needs root the first time.

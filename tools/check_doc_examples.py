@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 """Runs the examples of README.md and man/vorka.1 in a real terminal (tmux)
 and compares what the screen shows with what the documents say.
 

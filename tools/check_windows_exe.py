@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 """Checks VORKA.exe as a Windows program file, reading it byte by byte: a
 32-bit (PE32, i386) console program whose resources hold the icon group
 APPICON with one 32x32 image in 256 colours, and the version record.
@@ -31,6 +33,8 @@ EXPECTED_VERSION_STRINGS = {
     "InternalName": "VORKA",
     "ProductName": "VORKA",
     "OriginalFilename": "VORKA.exe",
+    # The banner's attribution line, word for word.
+    "LegalCopyright": "Copyright (c) 2026 The Vorka developers - free to use and share",
 }
 
 

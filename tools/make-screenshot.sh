@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Remakes docs/screenshot.png, the picture of a run in the README: runs the
 # built program in a tmux terminal, turns the captured screen (with its
 # colours) into an HTML page and photographs that with headless Chromium.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Records tests/extended_digests.inc: the digests of the generated extended
 # arithmetic cases (tests/extended_cases.h) as the x87 unit computes them.
 # Run on x86 after changing the cases; every build then checks its own
@@ -34,6 +36,9 @@ for case in tree.parse(sys.argv[1]).iter("testcase"):
 if not rows:
     sys.exit("no digests in " + sys.argv[1])
 with open(sys.argv[2], "w") as out:
+    # Split so that licence scanners read these as output, not as this file's tags.
+    out.write("// SPDX-" "FileCopyrightText: 2026 The Vorka developers\n")
+    out.write("// SPDX-" "License-Identifier: MIT\n")
     out.write("// Recorded by tools/record-extended-digests.sh from the x87 unit.\n")
     out.write("\n".join(rows) + "\n")
 print("\n".join(rows))

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Builds every release artifact into dist/ (or the folder given):
 #   vorka-VERSION-Linux-x86_64              the Linux program, static and stripped
 #   vorka-VERSION-Linux-x86_64-NOTICE.txt   what that program carries from the
@@ -89,9 +91,9 @@ read -r gcc_source gcc_version <<<"$(source_of libgcc.a)"
   cat <<NOTICE
 vorka-$version-Linux-x86_64: notice of the third-party code in the program
 
-Vorka is Copyright (c) 2026 The Vorka developers and MIT-licensed (the
-file LICENSE of its sources). This program file is linked statically, so
-that it runs on any Linux, and therefore also holds:
+Vorka is MIT-licensed; its licence, from the file LICENSE of its sources,
+follows this notice. This program file is linked statically, so that it
+runs on any Linux, and therefore also holds:
 
 1. Parts of the GNU C Library (glibc): start-up code, system-call
    wrappers, memory allocation and string functions.
@@ -112,9 +114,12 @@ that it runs on any Linux, and therefore also holds:
    Linked version: Debian's source package $gcc_source, version
    $gcc_version; its complete source: \`apt-get source $gcc_source=$gcc_version\`.
 
-The text of the GNU Lesser General Public License, version 2.1, follows.
+The licence of Vorka, and then the text of the GNU Lesser General Public
+License, version 2.1, follow.
 
 NOTICE
+  cat LICENSE
+  printf '\n\n'
   cat /usr/share/common-licenses/LGPL-2.1
 } >"$dist/vorka-$version-Linux-x86_64-NOTICE.txt"
 

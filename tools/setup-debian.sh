@@ -1,10 +1,44 @@
 #!/usr/bin/env bash
-# Installs what building and testing Vorka needs on a fresh Debian machine.
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
+# Installs what Vorka needs on a fresh Debian machine.
+#   tools/setup-debian.sh        what building the program needs: cmake,
+#                                ninja-build and g++ (debian-packages-build.txt)
+#   tools/setup-debian.sh --all  that and everything the tests need
+#                                (debian-packages.txt): Clang, GoogleTest, the
+#                                MinGW-w64 and Linux cross compilers, Wine,
+#                                qemu-user-static, the checkers. Wine's 32-bit
+#                                loader is a package of the i386 architecture,
+#                                which this adds to dpkg for good.
+# Run it as root; otherwise it asks sudo.
 set -euo pipefail
-cd "$(dirname "$0")"
+script=$(realpath "$0")
+cd "$(dirname "$script")"
+
+usage() {
+  cat <<'USAGE'
+Usage: tools/setup-debian.sh [--all]
+Installs what building Vorka needs (cmake, ninja-build, g++); with --all,
+also everything its tests need, adding the i386 architecture for Wine.
+USAGE
+}
+lists=(debian-packages-build.txt)
+case ${1-} in
+  '') ;;
+  --all) lists+=(debian-packages.txt) ;;
+  -h | --help) usage; exit 0 ;;
+  *) usage >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { usage >&2; exit 2; }
+
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup-debian.sh: run it as root (there is no sudo)" >&2; exit 1; }
+  exec sudo "$script" "$@"
+fi
 export DEBIAN_FRONTEND=noninteractive
-# Wine's 32-bit loader (wine32) is a package of the i386 architecture.
-dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+if [ "${lists[*]}" != debian-packages-build.txt ]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+fi
 apt-get update
 # shellcheck disable=SC2046
-apt-get install -y --no-install-recommends $(grep -v '^#' debian-packages.txt)
+apt-get install -y --no-install-recommends $(cat "${lists[@]}" | grep -v '^#')

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Every processor: builds Vorka with its tests for aarch64, riscv64 and i686
 # Linux with Debian's cross compilers (cmake/toolchain-linux-*.cmake,
 # statically linked) and runs the whole unit suite, the platform tests and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Hardening checks, each of which fails the run:
 #  1. the unit tests built with Clang under AddressSanitizer and
 #     UndefinedBehaviorSanitizer (no recovery: the first finding ends them);

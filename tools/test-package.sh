@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Checks what a user of Vorka gets, beyond the program itself: the man page
 # (mandoc lint), `cmake --install` into a staging root, the Debian packages
 # built by debian/rules (lintian with every tag shown, their control fields,
@@ -68,7 +70,8 @@ check_silent_runs() {
 echo "-- cmake --install"
 stage=$work/stage
 if DESTDIR=$stage run 120 cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
-  for file in bin/vorka share/man/man1/vorka.1 share/bash-completion/completions/vorka; do
+  for file in bin/vorka share/man/man1/vorka.1 share/bash-completion/completions/vorka \
+      share/zsh/vendor-completions/_vorka share/fish/vendor_completions.d/vorka.fish; do
     [ -f "$stage/usr/$file" ] || fail "cmake --install put no $file in place"
   done
   [ -x "$stage/usr/bin/vorka" ] || fail "the installed program is not executable"
@@ -149,6 +152,8 @@ check_debian_package() {
 -rw-r--r-- root/root ./usr/share/doc/vorka/copyright
 -rw-r--r-- root/root ./usr/share/lintian/overrides/vorka
 -rw-r--r-- root/root ./usr/share/man/man1/vorka.1.gz
+-rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/vorka.fish
+-rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_vorka
 -rwxr-xr-x root/root ./usr/bin/vorka
 EOF
   sort -o "$work/expected-contents" "$work/expected-contents"
@@ -349,16 +354,17 @@ check_windows_zip() {
     return
   fi
   zip=$(ls "$build_dir"/*.zip 2>/dev/null | head -n 1)
-  # The zip holds the program alone, at its top, as a Windows program of
-  # the right kind; then its headers and resources, checked in full.
+  # The zip holds the program at its top, as a Windows program of the right
+  # kind, beside its README.txt and LICENSE.txt; then the program's headers
+  # and resources, checked in full.
   rm -rf "$work/zip$bits" && mkdir -p "$work/zip$bits"
   if listing=$(run 60 python3 - "$zip" "$bits" "$work/zip$bits" <<'EOF'
 import struct, sys, zipfile
 machines = {"32": 0x14C, "64": 0x8664}
 with zipfile.ZipFile(sys.argv[1]) as archive:
     names = archive.namelist()
-    if names != ["VORKA.exe"]:
-        sys.exit("the zip holds %s, not VORKA.exe alone" % names)
+    if "VORKA.exe" not in names:
+        sys.exit("the zip holds no VORKA.exe: %s" % names)
     archive.extract("VORKA.exe", sys.argv[3])
     program = archive.read("VORKA.exe")
 pe = struct.unpack_from("<I", program, 0x3C)[0]
@@ -372,6 +378,7 @@ EOF
   else
     fail "Windows zip: $listing"
   fi
+  run 60 python3 tools/check_windows_zip.py "$zip" || fail "the files of $(basename "$zip")"
   local options=(--icon res/vorka.ico)
   [ "$bits" = 64 ] && options+=(--x86-64)
   if run 60 python3 tools/check_windows_exe.py "$work/zip$bits/VORKA.exe" "${options[@]}" >"$work/check$bits.log" 2>&1; then

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # The release is reproducible byte for byte: tools/release.sh runs twice, on
 # two copies of the sources in folders of different names, the second time
 # with the clock three days ahead (faketime) and another umask, and every
@@ -96,11 +98,11 @@ if [ "${#failed[@]}" -eq 0 ]; then
 
   # The static program's notice names the C library and the GCC runtime
   # that it was linked with, by the Debian source packages installed here,
-  # and carries the C library's licence.
+  # and carries Vorka's licence and the C library's.
   notice=$dist/vorka-$version-Linux-x86_64-NOTICE.txt
   glibc_version=$(dpkg-query -W -f='${source:Version}' libc6-dev)
   gcc_source=$(dpkg-query -W -f='${source:Package}' libgcc-"$(g++ -dumpversion | cut -d. -f1)"-dev)
-  for expected in "LGPL-2.1-or-later" "GPL-3.0-or-later WITH GCC-exception-3.1" \
+  for expected in "Permission is hereby granted" "LGPL-2.1-or-later" "GPL-3.0-or-later WITH GCC-exception-3.1" \
       "apt-get source glibc=$glibc_version" "apt-get source $gcc_source=" \
       "GNU LESSER GENERAL PUBLIC LICENSE" "Version 2.1, February 1999"; do
     grep -qF -- "$expected" "$notice" || fail "the notice does not say '$expected'"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # The program files' sizes, and what keeps them small:
 #  - build/vorka, linked statically against glibc, at most 720 KiB (a static
 #    glibc program that only returns 0 is about 680 KiB);

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # The whole test suite once more on the software extended arithmetic
 # (VORKA_SOFT_EXTENDED), as builds without the x87 80-bit format use it: the
 # number conversion, the program and its end-to-end runs must give the same

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # The Windows side: builds VORKA.exe with MinGW-w64 for i686 (the program
 # users get, and its zip) and for x86-64 (the test build), inspects the i686
 # program file, and runs the unit tests and the console test driver under

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
 # Builds Vorka and runs every test: the native build with GCC and with Clang
 # (warnings as errors), then each further suite under tools/test-*.sh.
 set -euo pipefail
@@ -15,7 +17,7 @@ started=$SECONDS
 
 build() {
   local dir=$1 compiler=$2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON \
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_WERROR=ON -DVORKA_BUILD_TESTS=ON \
     -DCMAKE_CXX_COMPILER="$compiler"
   cmake --build "$dir" -j2
 }

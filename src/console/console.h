@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Console line output: texts go straight into the console screen buffer as
 // character cells, wrapping at the end of a row and scrolling at the bottom,
 // never through a character stream.

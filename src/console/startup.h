@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Process start-up and shutdown around the main routine.
 #ifndef VORKA_CONSOLE_STARTUP_H_
 #define VORKA_CONSOLE_STARTUP_H_

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Number conversion: reading a number literal into an extended real,
 // reducing it to the 32-bit Value, and writing a Value in the four bases.
 #ifndef VORKA_CONVERT_CONVERT_H_

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The extended real of the conversion: the 80-bit format of IEEE 754
 // (sign, 15-bit exponent biased by 16383, 64-bit significand with an explicit
 // integer bit), kept as its two fields so that every implementation of the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The extended real where the compiler has no x87 80-bit long double (or the
 // build asks for it): the software arithmetic, which gives the same bits.
 #include <cstdint>

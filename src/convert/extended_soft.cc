@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Extended-precision arithmetic in 64-bit integers. One code path for every
 // compiler (no 128-bit integer type is needed), so the code checked against
 // the x87 unit on x86 is the very code that runs elsewhere.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The operations of extended.h done in integer arithmetic, for compilers and
 // processors without the x87 80-bit format (a 64-bit or 128-bit long double).
 // Every result is the one the x87 unit gives under the control word 0x133F

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The extended real on the x87 unit: long double is the 80-bit format, and
 // its arithmetic rounds under the process's control word (64-bit precision,
 // round to nearest, exceptions masked).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Reading number literals: the radix form ("&H1F", "&O17&", "&B101?") and the
 // decimal form ("-1.5E3"). One pass over the text, no allocation, and texts
 // of any length: the counters are 64-bit, so a million digits cannot

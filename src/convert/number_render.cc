@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Writing a Value: its 32-bit pattern as unsigned binary, octal or
 // hexadecimal digits, or its signed decimal form behind a sign column.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The constant powers of ten behind decimal scaling: 10^n for any n up to
 // 8191 is one small exact power times a product of large ones.
 #ifndef VORKA_CONVERT_POWER_OF_TEN_TABLE_H_

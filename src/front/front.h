@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The program's main line: the command tail, its arguments, the help text
 // and the report.
 #ifndef VORKA_FRONT_FRONT_H_

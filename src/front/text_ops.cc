@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 #include "front/text_ops.h"
 
 // Code page 437 keeps capitals of accented letters at unrelated places, so

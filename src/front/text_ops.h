@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The small text operations the command-line rules are built from. Texts are
 // counted byte strings; every text the front end works on is a part of the
 // command tail, so the operations give views into their input and never

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The floating-point environment of the whole process.
 #ifndef VORKA_PLATFORM_FPU_H_
 #define VORKA_PLATFORM_FPU_H_

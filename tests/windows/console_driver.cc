@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Starts VORKA.exe with literal command lines and reads back, through the
 // console API, what it left behind: the cells and their colours, the cursor,
 // the exit status, the console modes. Every case gets a screen buffer of its

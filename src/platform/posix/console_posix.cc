@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The console calls for a POSIX terminal, which the program only writes to.
 // It never asks the terminal anything, never reads from it and never
 // changes its settings: keys typed ahead stay queued for the shell, and a
@@ -6,8 +8,10 @@
 // The screen buffer has the terminal's size, and the cursor starts at
 // column 0 of its last row: on the terminal, that is wherever its cursor
 // stands. Every call is carried out relative to the terminal's cursor, which
-// this layer follows through the bytes it sends. Handles that are no
-// terminal are no console: the calls fail on them and write nothing.
+// this layer follows through the bytes it sends. The bytes are held until
+// the process ends, so that a run reaches the terminal in one write. Handles
+// that are no terminal are no console: the calls fail on them and write
+// nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -47,6 +51,8 @@ struct Screen {
   TerminalCursor terminal;  // where the terminal's own cursor is
 };
 Screen screen;
+// The bytes for that terminal, not written yet.
+TerminalOutput output(-1);
 
 DWORD input_mode = kInitialInputMode;
 DWORD output_mode = kInitialOutputMode;
@@ -104,9 +110,11 @@ Geometry ScreenOf(int fd) {
   const Geometry geometry = TerminalGeometry(fd);
   const dev_t device = DeviceOf(fd);
   if (!screen.known || screen.device != device) {
+    FlushConsoleOutput();
     screen = Screen{};
     screen.known = true;
     screen.device = device;
+    output.SetDescriptor(fd);
   }
   screen.cursor_x = std::min(screen.cursor_x, geometry.columns - 1);
   screen.cursor_rows_up = std::min(screen.cursor_rows_up, geometry.rows - 1);
@@ -160,8 +168,17 @@ void InstallSignalHandler(int signal_number, void (*handler)(int)) {
 
 }  // namespace
 
+bool FlushConsoleOutput() {
+  if (screen.known) {
+    AppendRunEnd(output, screen.terminal, screen.cursor_x, screen.cursor_rows_up);
+  }
+  return output.Flush();
+}
+
 void ForgetConsoleState() {
   screen = Screen{};
+  output.Discard();
+  output.SetDescriptor(-1);
   input_mode = kInitialInputMode;
   output_mode = kInitialOutputMode;
 }
@@ -275,18 +292,16 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
                      static_cast<SHORT>(asked.Top - 1)};
     return TRUE;
   }
-  TerminalOutput out(fd);
   for (int row = top; row <= bottom; ++row) {
     const std::ptrdiff_t row_start =
         static_cast<std::ptrdiff_t>(buffer_origin.Y + row - asked.Top) * buffer_size.X;
     const CHAR_INFO* cells = buffer + row_start + buffer_origin.X + (left - asked.Left);
-    AppendMove(out, screen.terminal, left, RowsUp(geometry, row));
-    AppendCells(out, screen.terminal, cells, right - left + 1, geometry.columns);
+    AppendCellsAt(output, screen.terminal, left, RowsUp(geometry, row), cells, right - left + 1,
+                  geometry.columns);
   }
-  AppendAttributeReset(out);
   *write_region = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
                    static_cast<SHORT>(bottom)};
-  return out.Flush() ? TRUE : FALSE;
+  return TRUE;
 }
 
 // Only the scroll of the whole screen up by one row is offered: a line feed
@@ -309,10 +324,8 @@ BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectang
        clip_rectangle->Right >= geometry.columns - 1 && clip_rectangle->Bottom >= geometry.rows - 1);
   const bool blank_fill = fill->Char.AsciiChar == ' ' || fill->Char.AsciiChar == '\0';
   if (!whole_screen_up_one_row || !clip_is_whole_screen || !blank_fill) return FALSE;
-  TerminalOutput out(fd);
-  AppendLineFeed(out, screen.terminal, static_cast<WORD>(fill->Attributes & 0xFF));
-  AppendAttributeReset(out);
-  return out.Flush() ? TRUE : FALSE;
+  AppendScroll(output, screen.terminal, static_cast<WORD>(fill->Attributes & 0xFF));
+  return TRUE;
 }
 
 BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
@@ -323,9 +336,8 @@ BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
       position.Y >= geometry.rows) {
     return FALSE;
   }
+  // The terminal's cursor follows when glyphs are drawn or the run ends.
   screen.cursor_x = position.X;
   screen.cursor_rows_up = RowsUp(geometry, position.Y);
-  TerminalOutput out(fd);
-  AppendMove(out, screen.terminal, screen.cursor_x, screen.cursor_rows_up);
-  return out.Flush() ? TRUE : FALSE;
+  return TRUE;
 }

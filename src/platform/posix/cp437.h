@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The glyphs of code page 437, as the terminal is given them.
 #ifndef VORKA_PLATFORM_POSIX_CP437_H_
 #define VORKA_PLATFORM_POSIX_CP437_H_

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The process entry on POSIX systems: the arguments go to the platform layer,
 // which rebuilds the command line from them, and start-up takes over.
 #include "console/startup.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // Process, memory, thread-local storage and COM services for POSIX systems.
 #include <unistd.h>
 
@@ -79,6 +81,8 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 void ExitProcess(UINT exit_code) {
+  // All that the run drew, in one write.
+  FlushConsoleOutput();
   // A POSIX status carries the low 8 bits; _exit takes them from the int.
   _exit(static_cast<int>(exit_code & 0xFFu));
 }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The pieces of the POSIX platform layer that need no terminal: the rebuilt
 // command line, the bytes that draw cells and move the cursor relative to
 // where the terminal has it, and the loop that gets them written.
@@ -19,11 +21,18 @@
 char* BuildCommandLine(int argc, const char* const* argv);
 
 // Bytes on their way to the terminal, gathered in a buffer of fixed size and
-// written whenever it fills up and at Flush: drawing needs no memory, and a
-// call that draws a line or less is one write.
+// written whenever it fills up and at Flush: drawing needs no memory, and
+// everything that a run draws, which is a few short lines, is one write.
 class TerminalOutput {
  public:
   explicit TerminalOutput(int fd) : fd_(fd) {}
+  // Where later bytes go, afresh; what is held should be flushed first.
+  void SetDescriptor(int fd) {
+    fd_ = fd;
+    failed_ = false;
+  }
+  // Forgets the bytes held.
+  void Discard() { size_ = 0; }
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
@@ -36,9 +45,8 @@ class TerminalOutput {
   std::string_view Held() const { return std::string_view(bytes_, size_); }
 
  private:
-  // Room for a row of the widest terminals with a colour change at every
-  // cell; more is written in parts.
-  static constexpr std::size_t kCapacity = 4096;
+  // Room for a run on the widest terminals; more is written in parts.
+  static constexpr std::size_t kCapacity = 8192;
 
   int fd_;
   bool failed_ = false;
@@ -47,39 +55,60 @@ class TerminalOutput {
 };
 
 // Where the terminal's own cursor stands, as far as the bytes sent so far
-// tell. The terminal is never asked: the program starts on the row of the
+// tell, and what the console has done that the terminal has not been shown
+// yet. The terminal is never asked: the program starts on the row of the
 // terminal's cursor, which is taken as column 0 of the last row of the
 // screen, and every move from there is relative. Rows count upwards from
 // that last row.
+//
+// Cursor motion is carried out late, when glyphs are drawn and when the run
+// ends, so that the bytes can be ordered for shells in editor buffers too: a
+// carriage return that no line feed follows deletes the line it stands on
+// there. Line feeds go out first and carriage returns after them, and text
+// or a colour change never stands on a line that a lone carriage return
+// then ends.
 struct TerminalCursor {
   int x = 0;
   int rows_up = 0;
-  // False once the column may differ from x: after a glyph in the last
-  // column (the terminal defers its wrap, and terminals differ on what a
-  // later move does with that) and after a line feed (the terminal's output
-  // settings may turn it into a carriage return and a line feed). The next
-  // move along the row then starts with a carriage return.
+  // False after a line feed: the terminal's output settings may turn it
+  // into a carriage return and a line feed.
   bool column_known = true;
+  // A glyph stands in the last column: the terminal holds its cursor there
+  // and wraps at the next glyph, marking the row as continued. What a move
+  // or a line feed does meanwhile differs between terminals, so the next
+  // move along the row starts with a carriage return.
+  bool wrap_pending = false;
+  // The colours in force; -1 for the terminal's own.
+  int attribute = -1;
+  // Scrolls of the console not sent yet: line feeds from the last row, in
+  // the colours of the fill.
+  int owed_line_feeds = 0;
+  WORD line_feed_attribute = 0;
 };
 
-// Moves the terminal's cursor to column x, rows_up rows above the last row:
-// up or down by the difference of rows, then a carriage return if the
-// column is to be 0 or is not known, and forward to x. Nothing when it is
-// already there.
+// A scroll of the whole screen up by one row, brought in blank in the
+// fill's colours: a line feed from the last row, sent with the next glyphs
+// or at the end of the run. The terminal moves the top row to its
+// scrollback and fills the new row with the background colour in force.
+void AppendScroll(TerminalOutput& out, TerminalCursor& cursor, WORD fill_attribute);
+// Takes the terminal's cursor to column x, rows_up rows above the last row:
+// the scrolls owed, then down by line feeds or up, then a carriage return
+// if the column is to be 0 or is not known, and forward to x. Nothing when
+// it is already there.
 void AppendMove(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_up);
-// Up or down to the row, keeping the column.
-void AppendRowMove(TerminalOutput& out, TerminalCursor& cursor, int rows_up);
-// Draws count cells at the cursor, which goes on behind them; the caller
-// keeps them within a row of `columns`. Each cell's byte becomes its code
-// page 437 glyph, and the attribute is set wherever it changes.
-void AppendCells(TerminalOutput& out, TerminalCursor& cursor, const CHAR_INFO* cells, int count,
-                 int columns);
-// A line feed in the fill's colours, from the last row: the terminal moves
-// the screen up one row, the top row going to its scrollback, and brings in
-// a blank row in the current background colour. Above the last row of the
-// terminal it only moves down a row; either way the cursor stays on the row
-// that this layer calls the last.
-void AppendLineFeed(TerminalOutput& out, TerminalCursor& cursor, WORD fill_attribute);
+// Draws count cells at column x, rows_up rows above the last row, within a
+// row of `columns`; the cursor goes on behind them. Each cell's byte becomes
+// its code page 437 glyph, and the colours are set wherever they change.
+// Cells that go on at the start of the row below a full one, with nothing
+// else done in between but the scroll that makes room on the last row, are
+// simply drawn: the terminal's own wrap takes them there, so that a long
+// line stays one line that the terminal can reflow and copy whole.
+void AppendCellsAt(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_up,
+                   const CHAR_INFO* cells, int count, int columns);
+// The end of a run, or of what is sent for now: the cursor taken to column
+// x, rows_up rows above the last row, and then the terminal's own colours
+// back, behind the last carriage return.
+void AppendRunEnd(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_up);
 // Select graphic rendition for a console attribute: the low four bits are
 // the foreground colour, the next four the background colour.
 void AppendAttribute(TerminalOutput& out, WORD attribute);

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The slice of the Windows API that Vorka calls, for systems without it.
 //
 // The program calls these functions under their Windows names; on Windows the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
 // The Windows entry. The process starts here, not in the C runtime's
 // start-up, which the program has no use for: it keeps no object that needs
 // constructing (every global is constant-initialised), reads no arguments

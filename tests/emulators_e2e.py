@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
+"""The program's output in real terminal emulators, headless.
+
+Usage: emulators_e2e.py path/to/vorka path/to/node_modules
+
+Three tables of cases:
+
+- shell buffer: Emacs's M-x shell in batch mode runs the program on its
+  pseudo-terminal, set to a known width. Every line comes out whole, as one
+  line of the buffer however many rows it takes, with a blank line behind a
+  line that fills its rows exactly; the program's characters have the face
+  of its colours, and what the shell prints afterwards has none.
+- xterm.js: the headless emulator (npm @xterm/headless) is fed the bytes that
+  the program writes on a pseudo-terminal of the same size, between what a
+  shell prints before and after. Its rows, their wrapped flags, the cursor
+  and the colours are compared with the model of tests/terminal_e2e.py.
+- writes: under strace, a run reaches the terminal in one write.
+"""
+
+import base64
+import fcntl
+import json
+import os
+import re
+import select
+import shlex
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import terminal_e2e as model  # noqa: E402  pylint: disable=wrong-import-position
+
+DEADLINE_SECONDS = 20
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+REPORT_5 = model.report("101", "5", " 5", "5", " 1")
+REPORT_MINUS_1 = model.report("1" * 32, "37777777777", "-1", "FFFFFFFF", " 2")
+
+
+def run_on_pty(command, columns, rows):
+    """Runs command with a pseudo-terminal of the size as its standard
+    descriptors and controlling terminal; all that it wrote, and its status."""
+    master, slave = os.openpty()
+    try:
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        process = subprocess.Popen(
+            command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        output = b""
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while process.poll() is None:
+            if time.monotonic() > deadline:
+                process.kill()
+                process.wait()
+                raise TimeoutError("no end within %d s" % DEADLINE_SECONDS)
+            if select.select([master], [], [], 0.02)[0]:
+                output += os.read(master, 65536)
+        while select.select([master], [], [], 0.05)[0]:
+            chunk = os.read(master, 65536)
+            if not chunk:
+                break
+            output += chunk
+        return output, process.returncode
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+# ------------------------------------------------------------------ Emacs shell buffer
+
+# (columns, arguments, lines). Each width makes one of the lines fill its
+# row exactly, or more than one row.
+SHELL_BUFFER_CASES = [
+    (80, ["5"], REPORT_5),
+    (63, ["/h", "ff"], model.REPORT_FF),  # the attribution line
+    (47, ["-1"], REPORT_MINUS_1),  # the binary line
+    (40, ["/?"], model.banner() + model.HELP),  # the first banner line
+    (20, ["5"], REPORT_5),
+    (23, ["/h", "ff"], model.REPORT_FF),
+    (1, ["7"], model.REPORT_7),
+]
+
+
+def expected_buffer_lines(lines, columns):
+    expected = []
+    for line in lines:
+        expected.append(line)
+        if line and len(line) % columns == 0:
+            expected.append("")
+    return expected + ["AFTER"]
+
+
+def run_shell_buffer_case(vorka, columns, args, lines):
+    with tempfile.TemporaryDirectory(prefix="vorka-emacs-") as work:
+        out = os.path.join(work, "buffer.json")
+        command = "stty cols %d rows 10; printf '\\102EGIN\\n'; %s; printf '\\101FTER\\n'" % (
+            columns, " ".join(shlex.quote(word) for word in [vorka] + args))
+        env = dict(os.environ, VORKA_SHELL_COMMAND=command, VORKA_BUFFER_JSON=out,
+                   HOME=work, LC_ALL="C.UTF-8")
+        subprocess.run(["emacs", "--batch", "-Q", "-l", os.path.join(HERE, "emulators",
+                                                                      "shell_buffer.el")],
+                       env=env, check=True, capture_output=True, timeout=DEADLINE_SECONDS + 10,
+                       cwd=work)
+        if not os.path.exists(out):
+            return ["Emacs wrote no result"]
+        with open(out, encoding="utf-8") as f:
+            shown = json.load(f)
+    failures = []
+    expected = expected_buffer_lines(lines, columns)
+    if shown["lines"] != expected:
+        failures.append("buffer lines:\n  expected %r\n  got      %r" % (expected, shown["lines"]))
+        return failures
+    for number, (line, faces) in enumerate(zip(shown["lines"], shown["faces"])):
+        wanted = "nil" if line == "AFTER" else shown["program_face"]
+        for ch, face in zip(line, faces):
+            if face != wanted:
+                failures.append("line %d: %r has face %s, expected %s" % (number, ch, face, wanted))
+                break
+    return failures
+
+
+# ------------------------------------------------------------------ xterm.js
+
+# (columns, rows, what the shell printed before, arguments, lines)
+XTERM_CASES = [
+    (80, 24, "", ["/h", "ff"], model.REPORT_FF),
+    (80, 24, "\n" * 23, ["5"], REPORT_5),
+    (20, 6, "\n" * 5, ["5"], REPORT_5),
+    (20, 12, "\n" * 3 + "abc", ["5"], REPORT_5),
+    (20, 6, "\n" * 5 + "abc", ["5"], REPORT_5),
+    (40, 6, "\n" * 5, ["/h", "ff"], model.REPORT_FF),
+    (16, 20, "\n" * 19, ["-5"], model.REPORT_MINUS_5),
+    (30, 5, "\n" * 2, ["/?"], model.banner() + model.HELP),
+    (2, 3, "", ["7"], model.REPORT_7),  # xterm.js has no narrower screen
+    (300, 6, "\n" * 5, ["/?"], model.banner() + model.HELP),
+]
+PROGRAM_COLOURS = "7/0"
+OWN_COLOURS = "default/default"
+
+
+def run_xterm_case(vorka, node_modules, columns, rows, before, args, lines):
+    output, _ = run_on_pty([vorka] + args, columns, rows)
+    after = "AFTER" if columns > len("AFTER") else ""
+    chunks = [before.replace("\n", "\r\n").encode(), output, after.encode()]
+    job = {"columns": columns, "rows": rows,
+           "chunks": [base64.b64encode(chunk).decode() for chunk in chunks]}
+    replay = subprocess.run(["node", os.path.join(HERE, "emulators", "xterm_replay.js")],
+                            input=json.dumps(job), capture_output=True, text=True, check=True,
+                            timeout=DEADLINE_SECONDS, env=dict(os.environ, NODE_PATH=node_modules))
+    shown = json.loads(replay.stdout)
+    screen = model.Screen(columns, rows)
+    screen.shell_output(before)
+    for line in lines:
+        screen.print_line(line)
+    screen.shell_output(after, model.AFTER)
+    failures = []
+    # The emulator keeps no rows below its screen; the model none above.
+    expected_rows = [model.row_text(row) for row in screen.all_rows()]
+    shown_rows = [row["text"].rstrip(" ") for row in shown["rows"]]
+    if shown_rows != expected_rows:
+        failures.append("rows:\n  expected %r\n  got      %r" % (expected_rows, shown_rows))
+        return failures
+    expected_wrapped = screen.history_continued + screen.continued
+    shown_wrapped = [row["wrapped"] for row in shown["rows"]]
+    if shown_wrapped != expected_wrapped:
+        failures.append("wrapped rows: expected %r, got %r" % (
+            [i for i, w in enumerate(expected_wrapped) if w],
+            [i for i, w in enumerate(shown_wrapped) if w]))
+    if tuple(shown["cursor"]) != (screen.x, screen.y):
+        failures.append("cursor: expected %r, got %r" % ((screen.x, screen.y),
+                                                          tuple(shown["cursor"])))
+    wanted = {model.PROGRAM: PROGRAM_COLOURS, model.SHELL: OWN_COLOURS, model.AFTER: OWN_COLOURS}
+    for number, (row, shown_row) in enumerate(zip(screen.all_rows(), shown["rows"])):
+        for x, ((ch, owner), colours) in enumerate(zip(row, shown_row["colours"])):
+            if ch != " " and colours != wanted[owner]:
+                failures.append("row %d column %d: %r in %s, expected %s"
+                                % (number, x, ch, colours, wanted[owner]))
+                return failures
+    return failures
+
+
+# ------------------------------------------------------------------ writes
+
+WRITE_CASES = [["/h", "ff"], ["/?"]]
+
+
+def run_write_case(vorka, args):
+    with tempfile.TemporaryDirectory(prefix="vorka-strace-") as work:
+        trace = os.path.join(work, "trace")
+        output, _ = run_on_pty(["strace", "-o", trace, "-e", "trace=write", vorka] + args, 80, 24)
+        with open(trace, encoding="utf-8", errors="replace") as f:
+            writes = [line for line in f if re.match(r"write\(", line)]
+    failures = []
+    if len(writes) != 1:
+        failures.append("%d writes, expected 1:\n%s" % (len(writes), "".join(writes)))
+    if b"VORKA - The Base Converter" not in output:
+        failures.append("nothing drawn")
+    return failures
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    vorka = os.path.abspath(sys.argv[1])
+    node_modules = os.path.abspath(sys.argv[2])
+    signal_exit = lambda *_: sys.exit("terminated")  # noqa: E731
+    import signal  # pylint: disable=import-outside-toplevel
+    signal.signal(signal.SIGTERM, signal_exit)
+    results = []
+    for columns, args, lines in SHELL_BUFFER_CASES:
+        title = "Emacs shell buffer, %d columns: vorka %s" % (columns, " ".join(args))
+        results.append((title, model.guarded(run_shell_buffer_case, vorka, columns, args, lines)))
+    for columns, rows, before, args, lines in XTERM_CASES:
+        title = "xterm.js %dx%d after %r: vorka %s" % (columns, rows, before[-6:], " ".join(args))
+        results.append((title, model.guarded(run_xterm_case, vorka, node_modules, columns, rows,
+                                             before, args, lines)))
+    for args in WRITE_CASES:
+        title = "strace, 80 columns: vorka %s is one write" % " ".join(args)
+        results.append((title, model.guarded(run_write_case, vorka, args)))
+    failed = sum(model.report_case(title, failures) for title, failures in results)
+    print("%d of %d cases passed" % (len(results) - failed, len(results)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
