@@ -22,6 +22,14 @@ architecture=$1
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 out=$(realpath -m "$2")
+# The folder is emptied first: never the sources or a folder around them.
+out_prefix=${out%/}
+case "$source_dir/" in
+  "$out_prefix"/*)
+    echo "build-deb.sh: $out holds the sources; name a folder of its own" >&2
+    exit 2
+    ;;
+esac
 
 umask 022
 export LC_ALL=C TZ=UTC
