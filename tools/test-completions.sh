@@ -9,6 +9,11 @@ set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 completions=$PWD/completions
 failures=0
+# The shells' own files (zsh's completion dump, fish's data) go here, never
+# to a path of the system: compinit replaces its dump file by renaming a new
+# one onto it, even when that path is /dev/null.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 # The word typed after "vorka", and the switches it must complete to.
 words=('' / - /h -? /B -H /x ff -5 /hex)
@@ -43,7 +48,7 @@ if command -v zsh >/dev/null; then
   # shellcheck disable=SC2016
   output=$(timeout 30 zsh -f -c '
     fpath=($1 $fpath)
-    autoload -Uz compinit && compinit -u -D -d /dev/null
+    autoload -Uz compinit && compinit -u -D -d $2
     [[ ${_comps[vorka]} == _vorka ]] || { print "compinit gives vorka no _vorka"; exit 1 }
     compadd() {
       local candidate
@@ -51,11 +56,11 @@ if command -v zsh >/dev/null; then
         [[ $candidate == $PREFIX* ]] && reply+=($candidate)
       done
     }
-    for PREFIX in "${@[2,-1]}"; do
+    for PREFIX in "${@[3,-1]}"; do
       reply=()
       _vorka
       print -r -- "[$reply]"
-    done' _ "$completions" "${words[@]}" 2>&1)
+    done' _ "$completions" "$work/zcompdump" "${words[@]}" 2>&1)
   check zsh "$output"
 else
   echo "skipped: no zsh here"
@@ -64,7 +69,7 @@ fi
 # fish: its own completion engine, asked with complete -C.
 if command -v fish >/dev/null; then
   # shellcheck disable=SC2016
-  output=$(timeout 30 fish --no-config -c '
+  output=$(HOME=$work XDG_DATA_HOME=$work XDG_CONFIG_HOME=$work timeout 30 fish --no-config -c '
     source $argv[1]; or exit 1
     for word in $argv[2..-1]
       set -l candidates (complete -C "vorka $word" | string replace -r "\t.*" "")

@@ -2,20 +2,21 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 # Checks what a user of Vorka gets, beyond the program itself: the man page
-# (mandoc lint), `cmake --install` into a staging root, the Debian package
-# (its control fields and contents, then the program unpacked from it and
-# run), the bash completion, the examples of README.md and the man page run
-# in a real terminal; the same package for arm64, cross-built, its program
-# run under qemu; and the Windows zips, 32-bit and 64-bit, when the MinGW
-# cross compilers are there. Build directories: build-package,
-# build-package-arm64, build-package-win32 and build-package-win64.
+# (mandoc lint), `cmake --install` into a staging root, the Debian packages
+# built by debian/rules (lintian with every tag shown, their control fields,
+# files and documents, the program hardened and its debug symbols apart,
+# the package installed by dpkg into a root of its own and run), the bash
+# completion, the examples of README.md and the man page run in a real
+# terminal; the same packages for arm64, cross-built, their program run
+# under qemu; and the Windows zips, 32-bit and 64-bit, when the MinGW cross
+# compilers are there. Build directories: build-package,
+# build-package-deb-ARCH, build-package-win32 and build-package-win64.
 set -uo pipefail
 source "$(dirname "$0")/suite-lib.sh"
 suite_begin package
 build=$source_dir/build-package
 build_win32=$source_dir/build-package-win32
 build_win64=$source_dir/build-package-win64
-build_arm64=$source_dir/build-package-arm64
 
 # Every step has a time limit, so the suite cannot hang CI.
 run() { timeout "$@"; }
@@ -74,25 +75,49 @@ else
   fail "cmake --install"
 fi
 
-echo "-- Debian package"
-rm -f "$build"/*.deb
-if ! (cd "$build" && run 300 cpack -G DEB >"$work/cpack.log" 2>&1); then
-  cat "$work/cpack.log"
-  fail "cpack -G DEB"
-  exit 1
-fi
+echo "-- Debian packages (debian/rules, built by dpkg-buildpackage)"
 version=$(sed -n 's/^project(vorka VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[ "$changelog_version" = "$version" ] ||
+  fail "debian/changelog is at version $changelog_version, CMakeLists.txt at $version"
 architecture=$(dpkg --print-architecture)
-package=$build/vorka_${version}_${architecture}.deb
-if [ ! -f "$package" ]; then
-  fail "cpack made no $package: $(ls "$build"/*.deb 2>/dev/null)"
-  exit 1
-fi
+# The package's date, and that of its newest changelog entry: the last commit's.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
+
+# Builds the packages for an architecture into build-package-deb-ARCH;
+# further arguments are set in the environment of the build.
+build_debian_packages() {
+  local architecture=$1
+  shift
+  if ! run 1500 env "$@" tools/build-deb.sh "$architecture" "$source_dir/build-package-deb-$architecture" \
+       >"$work/deb-$architecture.log" 2>&1; then
+    cat "$work/deb-$architecture.log"
+    fail "tools/build-deb.sh $architecture"
+    return 1
+  fi
+}
+
+# lintian, as a distribution's archive runs it, with every tag shown: no
+# tag may come out. Deliberate ones are overridden, with the reason beside
+# them, in debian/vorka.lintian-overrides.
+check_lintian() {
+  local architecture=$1 output
+  output=$(run 300 lintian --pedantic -I -E \
+             "$source_dir/build-package-deb-$architecture/vorka_${version}_$architecture.deb" \
+             "$source_dir/build-package-deb-$architecture/vorka-dbgsym_${version}_$architecture.deb" \
+             2>&1 | grep -v '^running with root privileges')
+  if [ -n "$output" ]; then
+    fail "lintian --pedantic -I -E on the $architecture packages:"$'\n'"$output"
+  else
+    ok "lintian --pedantic -I -E: no tag on the $architecture packages"
+  fi
+}
 
 # The control fields and the files of a package, then the package unpacked
-# into a root: package, architecture, root.
+# into a root: package, architecture, root, maintainer.
 check_debian_package() {
-  local package=$1 architecture=$2 root=$3
+  local package=$1 architecture=$2 root=$3 maintainer=$4
   run 60 dpkg-deb --info "$package" >"$work/info"
   field() { sed -n "s/^ $1: //p" "$work/info"; }
   expect_field() {
@@ -104,20 +129,23 @@ check_debian_package() {
   expect_field Version "$version"
   expect_field Architecture "$architecture"
   expect_field Section utils
+  expect_field Maintainer "$maintainer"
   expect_field Description "Converts numbers into BIN, OCT, DEC and HEX bases"
-  [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
-    fail "$architecture package field Maintainer is '$(field Maintainer)', not 'Name <address>'"
   grep -q '^  Vorka reads one integer' "$work/info" || fail "the $architecture package has no long description"
-  grep -q '^ Depends:' "$work/info" && fail "the statically linked program should depend on nothing"
+  [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] ||
+    fail "the $architecture package depends on '$(field Depends)', not on the C library alone"
   ok "dpkg-deb --info ($architecture)"
 
   # The files, with their modes and owners, and no others (directories aside).
   run 60 dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort >"$work/contents"
   cat >"$work/expected-contents" <<'EOF'
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/vorka
+-rw-r--r-- root/root ./usr/share/doc/vorka/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/vorka/copyright
+-rw-r--r-- root/root ./usr/share/lintian/overrides/vorka
+-rw-r--r-- root/root ./usr/share/man/man1/vorka.1.gz
 -rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/vorka.fish
 -rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_vorka
--rw-r--r-- root/root ./usr/share/man/man1/vorka.1
 -rwxr-xr-x root/root ./usr/bin/vorka
 EOF
   sort -o "$work/expected-contents" "$work/expected-contents"
@@ -127,11 +155,99 @@ EOF
     fail "the $architecture package's files differ from the expected ones (above)"
   fi
   run 60 dpkg-deb -x "$package" "$root" || fail "dpkg-deb -x $package"
+
+  # The documents: the man page as written, compressed; the changelog,
+  # its newest entry dated by the sources' time; the machine-readable
+  # copyright file.
+  local doc=$root/usr/share/doc/vorka
+  zcat "$root/usr/share/man/man1/vorka.1.gz" | cmp -s - man/vorka.1 ||
+    fail "the $architecture package's man page is not man/vorka.1"
+  zcat "$doc/changelog.gz" >"$work/changelog"
+  [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+    fail "the $architecture package's changelog is not at version $version"
+  [ "$(dpkg-parsechangelog -l "$work/changelog" -S Timestamp)" = "$SOURCE_DATE_EPOCH" ] ||
+    fail "the $architecture package's changelog is not dated by the last commit"
+  head -n 1 "$doc/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the $architecture package's copyright file is not machine-readable"
+  grep -qx 'Copyright: 2026 The Vorka developers' "$doc/copyright" &&
+    grep -qx 'License: MIT' "$doc/copyright" ||
+    fail "the $architecture package's copyright file does not name the MIT licence and its holders"
+  ok "man page, changelog and copyright ($architecture)"
 }
 
+# The packaged program is a hardened position-independent program, linked
+# against the system's C library, stripped, with its debug symbols in the
+# dbgsym package. Program, dbgsym package, architecture.
+check_hardened_program() {
+  local program=$1 dbgsym=$2 architecture=$3 problems=() sections build_id
+  readelf -hW "$program" | grep -q 'Type: *DYN' || problems+=("not position-independent (ELF type)")
+  readelf -dW "$program" >"$work/dynamic"
+  grep -q 'FLAGS_1.*PIE' "$work/dynamic" || problems+=("no PIE flag")
+  grep -q 'FLAGS_1.*NOW' "$work/dynamic" || problems+=("not bound at load time (-z now)")
+  grep -q 'NEEDED.*\[libc\.so\.6\]' "$work/dynamic" || problems+=("not linked against libc.so.6")
+  readelf -lW "$program" >"$work/segments"
+  grep -q 'GNU_RELRO' "$work/segments" || problems+=("no read-only relocations (-z relro)")
+  grep -q 'INTERP' "$work/segments" || problems+=("no program interpreter: linked statically")
+  awk '$1 == "GNU_STACK" && $7 ~ /E/ {found = 1} END {exit !found}' "$work/segments" &&
+    problems+=("an executable stack")
+  readelf --dyn-syms -W "$program" >"$work/symbols"
+  grep -q ' __stack_chk_fail' "$work/symbols" || problems+=("no stack protector")
+  grep -Eq ' __[a-z0-9_]+_chk(@|$)' <(grep -v '__stack_chk' "$work/symbols") ||
+    problems+=("no checked (_FORTIFY_SOURCE) functions")
+  sections=$(readelf -SW "$program" | grep -oE '\.(comment|symtab|debug_[a-z_]+)\b' | sort -u | tr '\n' ' ')
+  [ -n "$sections" ] && problems+=("unneeded sections left: $sections")
+  build_id=$(readelf -n "$program" | sed -n 's/.*Build ID: //p')
+  mkdir -p "$work/dbgsym-$architecture"
+  run 60 dpkg-deb -x "$dbgsym" "$work/dbgsym-$architecture"
+  [ -n "$build_id" ] &&
+    [ -f "$work/dbgsym-$architecture/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ] ||
+    problems+=("no debug symbols for build ID '$build_id' in vorka-dbgsym")
+  if [ "${#problems[@]}" -eq 0 ]; then
+    ok "the $architecture program: PIE, relro, now, stack protector, fortified, stripped, debug symbols apart"
+  else
+    local problem
+    for problem in "${problems[@]}"; do fail "the $architecture program: $problem"; done
+  fi
+}
+
+# The package installed by dpkg itself, into a root of its own (not this
+# machine's), after apt has checked that this machine could take it.
+install_into_root() {
+  local package=$1 root=$2
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+  run 120 dpkg --root="$root" --force-not-root --force-depends --force-architecture \
+    --log=/dev/null -i "$package" >"$work/dpkg-install.log" 2>&1 || {
+    cat "$work/dpkg-install.log"
+    return 1
+  }
+  [ "$(dpkg --root="$root" -s vorka 2>/dev/null | sed -n 's/^Status: //p')" = "install ok installed" ]
+}
+
+default_maintainer=$(sed -n 's/^VORKA_MAINTAINER ?= //p' debian/rules)
+build_debian_packages "$architecture" || exit 1
+deb_folder=$source_dir/build-package-deb-$architecture
+package=$deb_folder/vorka_${version}_$architecture.deb
+grep -q 'tests passed' "$deb_folder/build.log" && ok "the unit tests passed in the package build" ||
+  fail "the package build ran no unit tests"
+check_lintian "$architecture"
 root=$work/root
-check_debian_package "$package" "$architecture" "$root"
-check_silent_runs "$root/usr/bin/vorka" "unpacked package"
+check_debian_package "$package" "$architecture" "$root" "$default_maintainer"
+check_hardened_program "$root/usr/bin/vorka" "$deb_folder/vorka-dbgsym_${version}_$architecture.deb" "$architecture"
+if run 120 apt-get install --simulate --no-install-recommends "$package" >"$work/apt.log" 2>&1; then
+  ok "apt-get could install the $architecture package here"
+else
+  cat "$work/apt.log"
+  fail "apt-get would not install the $architecture package"
+fi
+installed=$work/installed
+if install_into_root "$package" "$installed"; then
+  ok "dpkg -i into a root of its own"
+  check_silent_runs "$installed/usr/bin/vorka" "installed package"
+else
+  fail "dpkg -i $package into $installed"
+fi
 
 echo "-- bash completion (from the package)"
 completion=$root/usr/share/bash-completion/completions/vorka
@@ -181,51 +297,36 @@ else
   fail "README.md and man page examples"
 fi
 
-echo "-- Debian package for arm64 (cross-built, run under qemu)"
+echo "-- Debian packages for arm64 (cross-built, run under qemu)"
 if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64-static >/dev/null; then
-  rm -f "$build_arm64"/*.deb
-  if run 600 cmake -S . -B "$build_arm64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-       -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-linux-aarch64.cmake" -DVORKA_BUILD_TESTS=OFF \
-       >"$work/arm64-configure.log" 2>&1 &&
-     run 900 cmake --build "$build_arm64" -j2 >"$work/arm64-build.log" 2>&1 &&
-     (cd "$build_arm64" && run 300 cpack -G DEB >"$work/arm64-cpack.log" 2>&1); then
-    package_arm64=$build_arm64/vorka_${version}_arm64.deb
-    if [ -f "$package_arm64" ]; then
-      root_arm64=$work/root-arm64
-      check_debian_package "$package_arm64" arm64 "$root_arm64"
-      # An aarch64 program (ELF machine 183), statically linked: no interpreter.
-      if run 60 python3 - "$root_arm64/usr/bin/vorka" <<'EOF'
-import struct, sys
-with open(sys.argv[1], "rb") as f:
-    elf = f.read()
-if elf[:4] != b"\x7fELF" or elf[4] != 2 or struct.unpack_from("<H", elf, 18)[0] != 183:
-    sys.exit("not a 64-bit aarch64 ELF program")
-phoff, = struct.unpack_from("<Q", elf, 32)
-phentsize, phnum = struct.unpack_from("<HH", elf, 54)
-if any(struct.unpack_from("<I", elf, phoff + i * phentsize)[0] == 3 for i in range(phnum)):
-    sys.exit("dynamically linked: it names an interpreter")
-EOF
-      then
-        ok "the arm64 package holds a static aarch64 program"
-      else
-        fail "the arm64 package's program"
-      fi
-      # The packaged program itself, started through the emulator.
-      mkdir -p "$work/arm64-bin"
-      printf '#!/bin/sh\nexec qemu-aarch64-static %q "$@"\n' "$root_arm64/usr/bin/vorka" >"$work/arm64-bin/vorka"
-      chmod +x "$work/arm64-bin/vorka"
-      check_silent_runs "$work/arm64-bin/vorka" "arm64 package under qemu"
-      if run 600 python3 tools/check_doc_examples.py "$work/arm64-bin"; then
-        ok "README.md and man page examples (arm64 package under qemu)"
-      else
-        fail "README.md and man page examples (arm64 package under qemu)"
-      fi
+  # Built for another maintainer, as a distribution would name itself.
+  maintainer="A Packager <packager@example.net>"
+  if build_debian_packages arm64 VORKA_MAINTAINER="$maintainer"; then
+    deb_folder=$source_dir/build-package-deb-arm64
+    check_lintian arm64
+    root_arm64=$work/root-arm64
+    check_debian_package "$deb_folder/vorka_${version}_arm64.deb" arm64 "$root_arm64" "$maintainer"
+    readelf -hW "$root_arm64/usr/bin/vorka" | grep -q 'Machine: *AArch64' ||
+      fail "the arm64 package's program is not an AArch64 program"
+    check_hardened_program "$root_arm64/usr/bin/vorka" "$deb_folder/vorka-dbgsym_${version}_arm64.deb" arm64
+    # The package installed by dpkg, its program started through the
+    # emulator with the C library of Debian's arm64 cross toolchain.
+    installed_arm64=$work/installed-arm64
+    if install_into_root "$deb_folder/vorka_${version}_arm64.deb" "$installed_arm64"; then
+      ok "dpkg -i of the arm64 package into a root of its own"
     else
-      fail "cpack made no $package_arm64: $(ls "$build_arm64"/*.deb 2>/dev/null)"
+      fail "dpkg -i of the arm64 package into $installed_arm64"
     fi
-  else
-    cat "$work"/arm64-*.log
-    fail "the arm64 build or its package"
+    mkdir -p "$work/arm64-bin"
+    printf '#!/bin/sh\nexec qemu-aarch64-static -L /usr/aarch64-linux-gnu %q "$@"\n' \
+      "$installed_arm64/usr/bin/vorka" >"$work/arm64-bin/vorka"
+    chmod +x "$work/arm64-bin/vorka"
+    check_silent_runs "$work/arm64-bin/vorka" "arm64 package under qemu"
+    if run 600 python3 tools/check_doc_examples.py "$work/arm64-bin"; then
+      ok "README.md and man page examples (arm64 package under qemu)"
+    else
+      fail "README.md and man page examples (arm64 package under qemu)"
+    fi
   fi
 else
   echo "skipped: no aarch64 cross compiler or qemu here"

@@ -87,10 +87,35 @@ if [ "${#failed[@]}" -eq 0 ]; then
   [ "$status" -eq 255 ] || fail "the released 64-bit VORKA.exe under Wine: exited $status, not 255"
 
   version=$(sed -n 's/^project(vorka VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-  for name in "vorka-$version-Linux-x86_64" "vorka_${version}_amd64.deb" \
-      "vorka_${version}_arm64.deb" "vorka-$version-Windows-i686.zip" \
-      "vorka-$version-Windows-x86_64.zip"; do
+  for name in "vorka-$version-Linux-x86_64" "vorka-$version-Linux-x86_64-NOTICE.txt" \
+      "vorka_${version}_amd64.deb" "vorka_${version}_arm64.deb" \
+      "vorka-dbgsym_${version}_amd64.deb" "vorka-dbgsym_${version}_arm64.deb" \
+      "vorka-$version-Windows-i686.zip" "vorka-$version-Windows-x86_64.zip"; do
     grep -q " $name\$" "$work/dist-first/SHA256SUMS" || fail "SHA256SUMS does not list $name"
+  done
+
+  # The static program's notice names the C library and the GCC runtime
+  # that it was linked with, by the Debian source packages installed here,
+  # and carries Vorka's licence and the C library's.
+  notice=$dist/vorka-$version-Linux-x86_64-NOTICE.txt
+  glibc_version=$(dpkg-query -W -f='${source:Version}' libc6-dev)
+  gcc_source=$(dpkg-query -W -f='${source:Package}' libgcc-"$(g++ -dumpversion | cut -d. -f1)"-dev)
+  for expected in "Permission is hereby granted" "LGPL-2.1-or-later" "GPL-3.0-or-later WITH GCC-exception-3.1" \
+      "apt-get source glibc=$glibc_version" "apt-get source $gcc_source=" \
+      "GNU LESSER GENERAL PUBLIC LICENSE" "Version 2.1, February 1999"; do
+    grep -qF -- "$expected" "$notice" || fail "the notice does not say '$expected'"
+  done
+
+  # The packages are the Debian-built ones: each dbgsym package holds the
+  # debug symbols of its program, found by the program's build ID.
+  for architecture in amd64 arm64; do
+    rm -rf "$work/deb" && mkdir -p "$work/deb"
+    dpkg-deb -x "$dist/vorka_${version}_$architecture.deb" "$work/deb"
+    dpkg-deb -x "$dist/vorka-dbgsym_${version}_$architecture.deb" "$work/deb"
+    build_id=$(readelf -n "$work/deb/usr/bin/vorka" | sed -n 's/.*Build ID: //p')
+    debug_file=$work/deb/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+    [ -n "$build_id" ] && [ -f "$debug_file" ] ||
+      fail "vorka-dbgsym ($architecture) holds no debug file for the program's build ID '$build_id'"
   done
 fi
 
