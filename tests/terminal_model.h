@@ -82,15 +82,24 @@ struct TerminalModel {
     }
   }
 
+  // One select graphic rendition code: a reset, or a foreground or
+  // background colour. False for any other code, which changes nothing.
+  static bool ApplyRendition(Colours& colours, int p) {
+    if (p == 0) {
+      colours = Colours{};
+    } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
+      colours.foreground = p;
+    } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107) || p == 49) {
+      colours.background = p;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   void Select(const std::vector<int>& parameters) {
     for (const int p : parameters) {
-      if (p == 0) {
-        colours = Colours{};
-      } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
-        colours.foreground = p;
-      } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107) || p == 49) {
-        colours.background = p;
-      } else {
+      if (!ApplyRendition(colours, p)) {
         unexpected.push_back("SGR " + std::to_string(p));
       }
     }
@@ -240,15 +249,8 @@ struct ShellBufferModel {
         codes.back() = codes.back() * 10 + (c - '0');
       }
     }
-    for (const int p : codes) {
-      if (p == 0) {
-        colours = Colours{};
-      } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
-        colours.foreground = p;
-      } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107) || p == 49) {
-        colours.background = p;
-      }
-    }
+    // A buffer shows what it knows and passes over the rest.
+    for (const int p : codes) TerminalModel::ApplyRendition(colours, p);
   }
 };
 
