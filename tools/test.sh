@@ -56,4 +56,11 @@ wait "$windows_pid" || windows_status=$?
 cat "$windows_log"
 [ "$windows_status" -eq 124 ] && echo "TIMEOUT: tools/test-windows.sh: no end within 14400 s"
 echo "== all suites: $((SECONDS - suite_started)) s"
+# The suites run as root: none may leave the system changed. A shell's
+# completion dump, renamed onto /dev/null, once made it a regular file,
+# which breaks every later program that writes there.
+if [ ! -c /dev/null ]; then
+  echo "FAIL: /dev/null is no longer a character device"
+  exit 1
+fi
 [ "$windows_status" -eq 0 ] || exit "$windows_status"
