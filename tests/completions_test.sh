@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # Loads the zsh and fish completions of completions/ into their shells and
 # asks each for the candidates of a table of typed words. (The bash
-# completion is checked from the Debian package, by tools/test-package.sh.)
+# completion is checked from the Debian package, by tests/package_check.sh.)
 # A shell that is not installed is skipped.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
