@@ -202,3 +202,8 @@ vorka_check(windows.wine COMMAND tests/windows_wine.sh
 add_test(NAME windows.wine-cleanup
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows_wine.sh --clean-up ${CMAKE_SOURCE_DIR}/build-mingw-x86_64)
 set_tests_properties(windows.wine-cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120 LABELS setup)
+
+# The Wine run is the longest check and waits on one emulated process at a
+# time: what it needs is built first, so that it runs beside the rest.
+set_tests_properties(setup.qemu build.mingw-i686 build.mingw-x86_64 release.build PROPERTIES COST 10000)
+set_tests_properties(windows.wine PROPERTIES COST 5000)
