@@ -153,6 +153,7 @@ vorka_check(doc-examples COMMAND python3 tools/check_doc_examples.py $<TARGET_FI
 vorka_check(completions COMMAND tests/completions_test.sh
   NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions)
 vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools)
+vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools)
 vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
 
