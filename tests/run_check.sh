@@ -51,6 +51,11 @@ for need in "${needs[@]}"; do
 done
 
 export VORKA_EVIDENCE=$evidence
+# Every process of the check carries the run's folder in its environment,
+# detached servers too (tmux, wineserver): the summary ends any that is
+# still running after the checks, such as those of a check that ctest ended
+# at its time limit.
+export VORKA_CHECK_RUN=$root
 "$@" 2>&1 | tee "$evidence/output.log"
 status=${PIPESTATUS[0]}
 case $status in

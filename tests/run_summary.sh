@@ -41,6 +41,23 @@ if [ "${#kept[@]}" -gt 0 ]; then
     echo "  $name: $root/evidence/$name"
   done
 fi
+# Processes that the checks left running: they carry the run's folder in
+# their environment (tests/run_check.sh).
+leftovers=()
+for process in /proc/[0-9]*; do
+  pid=${process#/proc/}
+  [ "$pid" = $$ ] && continue
+  { tr '\0' '\n' <"$process/environ"; } 2>/dev/null | grep -qxF "VORKA_CHECK_RUN=$root" &&
+    leftovers+=("$pid")
+done
+if [ "${#leftovers[@]}" -gt 0 ]; then
+  echo "FAIL: the checks left processes running; ending them:"
+  ps -o pid=,args= -p "$(IFS=,; echo "${leftovers[*]}")" | sed 's/^/  /'
+  kill -TERM "${leftovers[@]}" 2>/dev/null
+  sleep 2
+  kill -KILL "${leftovers[@]}" 2>/dev/null
+  status=1
+fi
 if [ ! -c /dev/null ]; then
   echo "FAIL: /dev/null is no longer a character device"
   status=1

@@ -62,7 +62,7 @@ prefix_processes() {
       /usr/lib/wine/* | */qemu-*) ;;
       *) continue ;;
     esac
-    tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+    { tr '\0' '\n' <"$process/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
       basename "$process"
   done
 }
