@@ -189,6 +189,9 @@ foreach(architecture IN ITEMS amd64 arm64)
     NEEDS ${needs} TIMEOUT 1200 LABELS "package;slow" FIXTURES_REQUIRED "release;qemu")
 endforeach()
 
+vorka_check(package.maintainer COMMAND tests/deb_maintainer_check.sh
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS "package;slow")
+
 # The Windows programs under Wine, in a terminal of their own: the 64-bit
 # test programs, and the 32-bit program of the release's zip with the i686
 # unit tests under Wine's 32-bit loader, which qemu-i386 emulates. One run
