@@ -107,17 +107,22 @@ vorka_check(release.build
 # ---------------------------------------------------------------- tests of other builds
 # A ctest run in another build tree, reporting its skips and evidence here.
 function(vorka_tree_tests name preset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "LABELS;ARGS;FIXTURES")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "LABELS;ARGS;FIXTURES;NEEDS")
   vorka_check(${name}
     COMMAND ctest --test-dir ${CMAKE_SOURCE_DIR}/build-${preset} --output-on-failure ${arg_ARGS}
-    TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES}
+    NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES}
     ENVIRONMENT "VORKA_CHECKS=${VORKA_CHECKS};VORKA_CHECK_PREFIX=${name}.")
 endfunction()
 
 vorka_tree_tests(clang.unit clang ARGS -L unit -LE slow TIMEOUT 600 LABELS "unit;slow")
 vorka_tree_tests(soft.all soft TIMEOUT 1200 LABELS "unit;terminal;slow")
 foreach(cpu IN ITEMS aarch64 riscv64 i686)
-  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS "cross;slow" FIXTURES qemu)
+  set(qemu_cpu ${cpu})
+  if(cpu STREQUAL "i686")
+    set(qemu_cpu i386)
+  endif()
+  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS "cross;slow" FIXTURES qemu
+    NEEDS qemu-${qemu_cpu}-static=qemu-user-static)
 endforeach()
 
 # The unit and platform tests under AddressSanitizer and
