@@ -6,18 +6,18 @@
 # Vorka's own code, the versions linked (those of the Debian packages that
 # hold the libraries on this machine), and the licences: Vorka's (LICENSE),
 # musl's copyright file, and the GCC Runtime Library Exception.
-#   tools/make-notice.sh CPU OUTFILE [MAP]
+#   tools/make-notice.sh CPU OUTFILE MAP
 # MAP, the linker's map of the program (vorka.map in its build folder), names
-# the members of libgcc.a that it holds; the script fails when the map shows
-# the C++ library or the exception runtime (tests/check_no_cxx_runtime.sh),
-# or a C library other than musl's.
+# what the program holds: the notice lists the members of libgcc.a in it, and
+# the script fails when the map shows the C++ library or the exception
+# runtime (tests/check_no_cxx_runtime.sh), or a C library other than musl's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
 
-usage() { echo "usage: tools/make-notice.sh x86_64|aarch64 OUTFILE [MAP]" >&2; exit 2; }
-[ $# -eq 2 ] || [ $# -eq 3 ] || usage
-cpu=$1 outfile=$2 map=${3-}
+usage() { echo "usage: tools/make-notice.sh x86_64|aarch64 OUTFILE MAP" >&2; exit 2; }
+[ $# -eq 3 ] || usage
+cpu=$1 outfile=$2 map=$3
 case $cpu in
   x86_64) architecture=amd64 compiler=x86_64-linux-gnu-g++ processor=x86-64 ;;
   aarch64) architecture=arm64 compiler=aarch64-linux-gnu-g++ processor=arm64 ;;
@@ -52,22 +52,21 @@ case $exception in
   *) fail "$gcc_copyright does not hold the GCC Runtime Library Exception, version 3.1" ;;
 esac
 
+[ -r "$map" ] || fail "cannot read $map"
+tests/check_no_cxx_runtime.sh "$map" >&2 || fail "$map: the program holds the C++ library or the exception runtime"
+grep -q "/$cpu-linux-musl/libc\.a(" "$map" || fail "$map: the program holds no musl C library for $cpu"
+if grep -Eq '(^|[/[:space:]])libc\.a\(' <(grep -v "/$cpu-linux-musl/libc\.a(" "$map"); then
+  fail "$map: the program holds another C library than musl's"
+fi
+for file in crtbeginS.o crtendS.o; do
+  grep -q "/$file\$" "$map" || fail "$map: the program is not linked with GCC's $file, as the notice says"
+done
 libgcc_part="GCC's start-up files crtbeginS.o and crtendS.o"
-if [ -n "$map" ]; then
-  [ -r "$map" ] || fail "cannot read $map"
-  tests/check_no_cxx_runtime.sh "$map" >&2 || fail "$map: the program holds the C++ library or the exception runtime"
-  grep -q "/$cpu-linux-musl/libc\.a(" "$map" || fail "$map: the program holds no musl C library for $cpu"
-  if grep -Eq '(^|[/[:space:]])libc\.a\(' <(grep -v "/$cpu-linux-musl/libc\.a(" "$map"); then
-    fail "$map: the program holds another C library than musl's"
-  fi
-  mapfile -t libgcc_members < <(grep -Eo 'libgcc\.a\([^)]*\)' "$map" | sed 's/^libgcc\.a(\(.*\))$/\1/' | sort -u)
-  if [ ${#libgcc_members[@]} -eq 0 ]; then
-    libgcc_part+=", and nothing of libgcc"
-  else
-    libgcc_part+=", and of libgcc the routines of ${libgcc_members[*]}"
-  fi
+mapfile -t libgcc_members < <(grep -Eo 'libgcc\.a\([^)]*\)' "$map" | sed 's/^libgcc\.a(\(.*\))$/\1/' | sort -u)
+if [ ${#libgcc_members[@]} -eq 0 ]; then
+  libgcc_part+=", and nothing of libgcc"
 else
-  libgcc_part+=", and what the program needs of libgcc (on this build: no routine at all)"
+  libgcc_part+=", and of libgcc the routines of ${libgcc_members[*]}"
 fi
 
 mkdir -p "$(dirname "$outfile")"
