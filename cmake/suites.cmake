@@ -25,7 +25,9 @@ set(VORKA_RUN_CHECK ${CMAKE_SOURCE_DIR}/tests/run_check.sh)
 # vorka_check(NAME COMMAND ... [NEEDS tool=package ...] [LABELS ...]
 #             [TIMEOUT s] [PROCESSORS n] [FIXTURES_SETUP ...]
 #             [FIXTURES_REQUIRED ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...])
-# Runs from the source folder, with a time limit (600 s unless given).
+# Runs from the source folder, with a time limit (600 s unless given). The
+# ENVIRONMENT entries are separate arguments: a quoted list would reach
+# ctest with its semicolons escaped.
 function(vorka_check name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;PROCESSORS"
     "COMMAND;NEEDS;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;FIXTURES_CLEANUP;RESOURCE_LOCK;ENVIRONMENT")
@@ -113,7 +115,7 @@ function(vorka_tree_tests name preset)
   vorka_check(${name}
     COMMAND ctest --test-dir ${CMAKE_SOURCE_DIR}/build-${preset} --output-on-failure ${arg_ARGS}
     NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES}
-    ENVIRONMENT "VORKA_CHECKS=${VORKA_CHECKS};VORKA_CHECK_PREFIX=${name}.")
+    ENVIRONMENT VORKA_CHECKS=${VORKA_CHECKS} VORKA_CHECK_PREFIX=${name}.)
 endfunction()
 
 vorka_tree_tests(clang.unit clang ARGS -L unit -LE slow TIMEOUT 600 LABELS "unit;slow")
@@ -132,7 +134,7 @@ endforeach()
 foreach(program IN ITEMS vorka_tests vorka_platform_tests)
   vorka_check(asan.${program} COMMAND ${CMAKE_SOURCE_DIR}/build-asan/${program} --gtest_brief=1
     TIMEOUT 1200 LABELS "sanitizer;slow" FIXTURES_REQUIRED asan
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endforeach()
 
 # Each fuzz target for a bounded time from its seed corpus.
@@ -144,7 +146,7 @@ foreach(target IN LISTS vorka_fuzz_corpora)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_check.sh ${CMAKE_SOURCE_DIR}/build-fuzz/fuzz/fuzz_${target}
             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
     TIMEOUT 900 LABELS "fuzz;slow" FIXTURES_REQUIRED fuzz
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endforeach()
 
 # ---------------------------------------------------------------- this build's program
