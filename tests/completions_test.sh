@@ -17,6 +17,7 @@
 # look is not found. An installation to ~/.local, which bash and fish search
 # as the user's own, is made for real into a home folder of the test.
 # Exit status: 0 passed, 1 failed, 125 skipped (a shell or tool missing).
+# shellcheck disable=SC2016  # the shells' own code is in single quotes
 set -uo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
