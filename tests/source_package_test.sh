@@ -11,7 +11,7 @@
 # the source package and dpkg-genchanges its .changes. The tarball must hold
 # exactly the files of git (less .gitignore, which dpkg-source leaves out
 # itself), and `lintian --pedantic -I -E` on the .dsc and the .changes must
-# show no tag.
+# show no tag. (lintian leaves files in TMPDIR: it gets a folder of the test.)
 # Exit status: 0 passed, 1 failed, 125 skipped (a tool missing).
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -80,7 +80,7 @@ fi
 folders=$(tar -tf "$tarball" | grep -E "^vorka-$version/(build[^/]*|debian/(build|vorka|\.debhelper)|dist|out)/$")
 [ -z "$folders" ] || fail "the source tarball holds build folders:"$'\n'"$folders"
 
-output=$(cd "$work" && timeout 600 lintian --pedantic -I -E "vorka_$version.dsc" \
+output=$(cd "$work" && TMPDIR=$work timeout 600 lintian --pedantic -I -E "vorka_$version.dsc" \
   "vorka_${version}_source.changes" 2>&1 | grep -v '^running with root privileges')
 if [ -n "$output" ]; then
   fail "lintian --pedantic -I -E on the source package:"$'\n'"$output"
