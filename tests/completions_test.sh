@@ -273,6 +273,8 @@ else
   cat "$work/install.log"
   fail "cmake --install --prefix ~/.local"
 fi
+# Gone again, as the user's own completions would come first.
+rm -rf "$home/.local"
 
 if [ -n "$package" ]; then
   root=$work/package
