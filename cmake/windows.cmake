@@ -43,7 +43,7 @@ endforeach()
 set(VORKA_TESTED_LIBRARY vorka_startup_standin)
 
 # The console test driver: starts VORKA.exe and reads the console back
-# through the real API (run by tools/test-windows.sh under Wine).
+# through the real API (run by tests/windows_wine.sh under Wine).
 add_executable(vorka_console_driver tests/windows/console_driver.cc)
 target_link_libraries(vorka_console_driver PRIVATE vorka_winapi)
 add_dependencies(vorka_console_driver vorka)

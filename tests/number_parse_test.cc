@@ -3,6 +3,8 @@
 // Reading number literals into extended reals and reducing them to Values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -437,6 +439,157 @@ TEST(NumberParseLongText, RunsEndAtTheFirstOtherByteWhereverItStands) {
       EXPECT_EQ(NumberFromText("0." + Repeat('0', run) + tail), kPlusZero) << shown;
       EXPECT_EQ(NumberFromText("&H" + Repeat('0', run) + tail), kPlusZero) << shown;
       EXPECT_EQ(NumberFromText("1E" + Repeat('0', run) + tail), ExtendedFromInt64(1)) << shown;
+    }
+  }
+}
+
+// Runs of digits and of zeros are stepped over 32 bytes and then 8 bytes at
+// a time. Each run below holds one wrong byte, put at each place of such a
+// step in turn, in runs of every length up to a few steps of 32: lengths of
+// 8 and 32 exactly and one more or less, and runs whose last part is shorter
+// than a word. Where the run must end is found here byte by byte; the value
+// read tells where the reader ended it.
+std::size_t DigitsFrom(std::string_view text, std::size_t at) {
+  std::size_t count = 0;
+  while (at + count < text.size() && text[at + count] >= '0' && text[at + count] <= '9') ++count;
+  return count;
+}
+
+std::size_t ZerosFrom(std::string_view text, std::size_t at) {
+  std::size_t count = 0;
+  while (at + count < text.size() && text[at + count] == '0') ++count;
+  return count;
+}
+
+struct WrongByte {
+  char byte;
+  const char* what;
+};
+
+constexpr std::size_t kLongestRun = 72;  // two blocks of 32 and a word
+
+// Calls check(run, shown) for the run as it is, then for the run with each
+// wrong byte at each of its first `places` places in turn, and then at the
+// same place of every word: a block test whose pattern is wrong in one
+// place passes a block only when each of its four words is wrong there.
+template <typename Check>
+void WithAWrongByteInEachPlace(const std::string& run, std::size_t places,
+                               const std::vector<WrongByte>& wrong_bytes, const Check& check) {
+  constexpr std::size_t kWord = 8;
+  const std::string length = "run of " + std::to_string(places) + ", ";
+  check(run, length + "no wrong byte");
+  for (const WrongByte& wrong : wrong_bytes) {
+    for (std::size_t place = 0; place < places; ++place) {
+      std::string changed = run;
+      changed[place] = wrong.byte;
+      check(changed, length + wrong.what + " at " + std::to_string(place));
+    }
+    for (std::size_t place = 0; place < kWord && place + kWord < places; ++place) {
+      std::string changed = run;
+      for (std::size_t at = place; at < places; at += kWord) changed[at] = wrong.byte;
+      check(changed, length + wrong.what + " at " + std::to_string(place) + " of every word");
+    }
+  }
+}
+
+// Bytes that are no digit: beside "0" to "9", digits with one bit changed,
+// bytes whose sum with 6 reaches the digits' nibble or carries, and the
+// usual others.
+const std::vector<WrongByte> kNoDigits = {
+    {'/', "'/' (just below 0)"},         {':', "':' (just above 9)"},
+    {'*', "'*' (0x2A, plus 6 is 0x30)"}, {'?', "'?' (0x3F)"},
+    {'\0', "NUL"},                       {' ', "a blank"},
+    {'\t', "a tab"},                     {'\x80', "0x80"},
+    {'\xFF', "0xFF"},                    {'\xFA', "0xFA (plus 6 carries)"},
+    {'\xB5', "0xB5 ('5' with bit 7)"},   {'u', "'u' ('5' with bit 6)"},
+    {'\x15', "0x15 ('5' without bit 5)"},
+};
+
+TEST(NumberParseLongText, DigitRunsEndAtAWrongByteInEachPlaceOfAStep) {
+  // Eighteen digits fill M; the digits behind them are stepped over and
+  // only counted, each one more power of ten. The run's digits go through
+  // 0 to 9 at each place.
+  const std::string significant(18, '1');
+  for (std::size_t length = 1; length <= kLongestRun; ++length) {
+    std::string run;
+    for (std::size_t i = 0; i < length; ++i) run += static_cast<char>('0' + (3 * i + length) % 10);
+    const auto check = [&](const std::string& changed, const std::string& shown) {
+      const std::size_t digits = DigitsFrom(changed, 0);
+      const Extended expected = NumberFromText(significant + "E" + std::to_string(digits));
+      for (const std::size_t blanks : {0, 1, 3, 7}) {
+        EXPECT_EQ(NumberFromText(Repeat(' ', blanks) + significant + changed), expected)
+            << shown << ", " << blanks << " blanks";
+      }
+    };
+    WithAWrongByteInEachPlace(run, length, kNoDigits, check);
+  }
+}
+
+// The value of "0." and the run, read from a text with no run of zeros to
+// step over: the run's leading zeros only move the point, so the same
+// significant digits (the first 18 are kept) with the first one before the
+// point and the zeros taken into the exponent give the same M, N and power
+// of ten.
+Extended FractionValue(std::string_view run) {
+  const std::size_t zeros = ZerosFrom(run, 0);
+  const std::size_t digits = DigitsFrom(run, zeros);
+  if (digits == 0) return kPlusZero;
+  const std::string kept(run.substr(zeros, std::min<std::size_t>(digits, 18)));
+  return NumberFromText(kept.substr(0, 1) + "." + kept.substr(1) + "E-" +
+                        std::to_string(zeros + 1));
+}
+
+TEST(NumberParseLongText, ZeroRunsEndAtAWrongByteInEachPlaceOfAStep) {
+  // Behind "0.": the bytes that are no digit, the digits beside "0", and
+  // "0" with one bit changed.
+  std::vector<WrongByte> no_zeros = kNoDigits;
+  no_zeros.insert(no_zeros.end(), {{'1', "'1' (just above 0)"},
+                                   {'9', "'9'"},
+                                   {'2', "'2' ('0' with bit 1)"},
+                                   {'8', "'8' ('0' with bit 3)"},
+                                   {'\xB0', "0xB0 ('0' with bit 7)"},
+                                   {'p', "'p' ('0' with bit 6)"},
+                                   {'\x10', "0x10 ('0' without bit 5)"}});
+  // A radix literal's leading zeros: bytes just outside each radix's digits
+  // and the width suffixes, none of them a digit of the radix.
+  const std::vector<WrongByte> outside_hexadecimal = {
+      {'/', "'/' (just below 0)"},  {':', "':' (just above 9)"},
+      {'@', "'@' (just below A)"},  {'G', "'G' (just above F)"},
+      {'`', "'`' (just below a)"},  {'g', "'g' (just above f)"},
+      {'&', "'&'"},                 {'?', "'?'"},
+      {'%', "'%'"},                 {'\0', "NUL"},
+      {' ', "a blank"},             {'\x80', "0x80"},
+      {'\xFF', "0xFF"},             {'\xB0', "0xB0 ('0' with bit 7)"},
+      {'p', "'p' ('0' with bit 6)"}};
+  std::vector<WrongByte> outside_octal = outside_hexadecimal;
+  outside_octal.insert(outside_octal.end(), {{'8', "'8' (just above 7)"}, {'9', "'9'"}});
+  std::vector<WrongByte> outside_binary = outside_hexadecimal;
+  outside_binary.insert(outside_binary.end(), {{'2', "'2' (just above 1)"}, {'9', "'9'"}});
+  const struct {
+    std::string prefix;
+    const std::vector<WrongByte>& wrong_bytes;
+  } radixes[] = {{"&H", outside_hexadecimal}, {"&O", outside_octal}, {"&B", outside_binary}};
+
+  for (std::size_t length = 1; length <= kLongestRun; ++length) {
+    // The "1" behind the zeros counts only when the run reaches it.
+    const std::string run = Repeat('0', length) + "1";
+    const auto check_fraction = [&](const std::string& changed, const std::string& shown) {
+      const Extended expected = FractionValue(changed);
+      for (const std::size_t blanks : {0, 1, 3, 7}) {
+        EXPECT_EQ(NumberFromText(Repeat(' ', blanks) + "0." + changed), expected)
+            << shown << ", " << blanks << " blanks";
+      }
+    };
+    WithAWrongByteInEachPlace(run, length, no_zeros, check_fraction);
+    // Leading zeros, then a byte that is no digit of the radix: 0.
+    for (const auto& radix : radixes) {
+      const auto check_radix = [&](const std::string& changed, const std::string& shown) {
+        const Extended expected = ExtendedFromInt64(ZerosFrom(changed, 0) == length ? 1 : 0);
+        EXPECT_EQ(NumberFromText(radix.prefix + changed), expected) << radix.prefix << ' ' << shown;
+        EXPECT_EQ(NumberFromPrefixedText(radix.prefix, changed), expected)
+            << radix.prefix << ' ' << shown;
+      };
+      WithAWrongByteInEachPlace(run, length, radix.wrong_bytes, check_radix);
     }
   }
 }

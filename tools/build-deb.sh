@@ -24,24 +24,19 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 architecture=$1
-cd "$(dirname "$0")/.."
-source_dir=$PWD
-out=$(realpath -m "$2")
-# The folder is emptied first: never the sources or a folder around them.
-out_prefix=${out%/}
-case "$source_dir/" in
-  "$out_prefix"/*)
-    echo "build-deb.sh: $out holds the sources; name a folder of its own" >&2
-    exit 2
-    ;;
-esac
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source "$source_dir/tools/output-folder.sh"
+# FOLDER counts from the current folder; it must be new, empty, or made by
+# an earlier run (tools/output-folder.sh).
+out=$(claim_output_folder build-deb.sh "$source_dir" "$2") || exit 2
+cd "$source_dir"
 
 umask 022
 export LC_ALL=C TZ=UTC
 
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 copy=$out/vorka-$version
-rm -rf "$out" && mkdir -p "$copy"
+mkdir -p "$copy"
 # The sources as git has them; without git (a copy of a checkout), every
 # file but the build folders.
 if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -44,10 +44,13 @@ class Terminal:
 
     def __init__(self, bin_dir):
         Terminal.count += 1
-        self.socket = f"vorka-doc-{os.getpid()}-{Terminal.count}"
-        signal = f"tmux -L {self.socket} wait-for -S {self.socket}"
         home = tempfile.mkdtemp(prefix="vorka-doc-home-")
         self.home = home
+        # The server's socket lies in the session's own folder, and goes
+        # with it: nothing is left in tmux's shared socket folder.
+        self.socket = os.path.join(home, "tmux.socket")
+        self.channel = "vorka-doc-prompt"
+        signal = "tmux -S %s wait-for -S %s" % (shlex.quote(self.socket), self.channel)
         shell = ("env -i HOME={home} HISTFILE= TERM=xterm-256color LANG=C.UTF-8 PATH={path} PS1='$ ' "
                  "PROMPT_COMMAND={signal} bash --norc --noprofile -i").format(
                      home=shlex.quote(home),
@@ -63,7 +66,7 @@ class Terminal:
 
     def tmux(self, *args, timeout=COMMAND_TIMEOUT):
         try:
-            done = subprocess.run(["tmux", "-L", self.socket, *args], timeout=timeout,
+            done = subprocess.run(["tmux", "-S", self.socket, *args], timeout=timeout,
                                   capture_output=True, text=True)
         except subprocess.TimeoutExpired:
             raise StepTimeout("tmux %s: no answer within %d s" % (args[0], timeout)) from None
@@ -79,7 +82,7 @@ class Terminal:
         by the terminal and then drawn again by readline. Readline draws the
         prompt only after it has set the terminal up, so what is waited for
         is the prompt on the screen with the cursor right behind it."""
-        self.tmux("wait-for", self.socket, timeout=STEP_TIMEOUT)
+        self.tmux("wait-for", self.channel, timeout=STEP_TIMEOUT)
         deadline = time.monotonic() + STEP_TIMEOUT
         while True:
             x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
@@ -114,7 +117,7 @@ class Terminal:
         return [line.rstrip() for line in lines]
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], timeout=COMMAND_TIMEOUT,
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], timeout=COMMAND_TIMEOUT,
                        capture_output=True)
         shutil.rmtree(self.home, ignore_errors=True)
 

@@ -17,12 +17,27 @@
 # The same sources give the same bytes, wherever they lie and whenever they
 # are built: times come from SOURCE_DATE_EPOCH (the last commit's time unless
 # it is set), file modes from a fixed umask, and no path or clock reading
-# gets into an artifact. Build folders: build-release/. The packages'
-# maintainer: VORKA_MAINTAINER (see debian/rules).
+# gets into an artifact. The packages' maintainer: VORKA_MAINTAINER (see
+# debian/rules).
+#   tools/release.sh [--builds BUILDS] [DIST]
+# DIST (default: dist in the current folder) and BUILDS, the build folders
+# (default: DIST-builds), count from the current folder; each must be new,
+# empty, or made by an earlier run (tools/output-folder.sh).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source_dir=$PWD
-dist=$(realpath -m "${1:-dist}")
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source "$source_dir/tools/output-folder.sh"
+builds=
+if [ "${1:-}" = --builds ]; then
+  [ $# -ge 2 ] || { echo "usage: $0 [--builds BUILDS] [DIST]" >&2; exit 2; }
+  builds=$2
+  shift 2
+fi
+[ $# -le 1 ] || { echo "usage: $0 [--builds BUILDS] [DIST]" >&2; exit 2; }
+dist=${1:-dist}
+builds=${builds:-${dist%/}-builds}
+dist=$(claim_output_folder release.sh "$source_dir" "$dist")
+builds=$(claim_output_folder release.sh "$source_dir" "$builds")
+cd "$source_dir"
 
 umask 022
 export LC_ALL=C TZ=UTC
@@ -35,14 +50,13 @@ fi
 export SOURCE_DATE_EPOCH
 
 version=$(sed -n 's/^project(vorka VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-builds=$source_dir/build-release
-rm -rf "$dist" && mkdir -p "$dist" "$builds"
 
-# The Debian packages, built as Debian builds them; their unit tests run in
-# the test command (tools/test-package.sh), not here.
+# The Debian packages, built as Debian builds them: the machine's own with
+# its unit tests (DEB_BUILD_OPTIONS=nocheck leaves them out), the other
+# cross-built without.
 for architecture in amd64 arm64; do
   echo "== Debian packages, $architecture"
-  DEB_BUILD_OPTIONS=nocheck timeout 1200 tools/build-deb.sh "$architecture" "$builds/deb-$architecture" >/dev/null
+  timeout 1800 tools/build-deb.sh "$architecture" "$builds/deb-$architecture" >/dev/null
   cp "$builds/deb-$architecture/vorka_${version}_$architecture.deb" \
      "$builds/deb-$architecture/vorka-dbgsym_${version}_$architecture.deb" "$dist/"
 done

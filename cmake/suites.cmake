@@ -1,0 +1,218 @@
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
+#
+# Every check of the project as a ctest test, included from CMakeLists.txt
+# when VORKA_SUITES is on (the dev preset). Beside this tree's own unit,
+# platform and terminal tests:
+#  - fixtures that build the other configurations, each by its preset into
+#    its own folder (build-PRESET), and the release artifacts once, into
+#    this tree's release/ folder; the checks of those artifacts read them
+#    from there;
+#  - the checks themselves, each run by tests/run_check.sh, which gives it a
+#    folder of evidence (kept when it fails) and turns a missing tool into a
+#    skip with its reason;
+#  - the fixture "run", whose end (tests/run_summary.sh) lists the skips and
+#    the evidence left, and fails a full run (VORKA_FULL_RUN=1) on any skip.
+# Labels: unit, platform, terminal, completions, lint, windows, cross,
+# package, release, fuzz, sanitizer, build, slow. `ctest --preset dev -L
+# LABEL` runs one suite; the quick round leaves out the label slow.
+
+set(VORKA_CHECKS ${CMAKE_BINARY_DIR}/checks)
+set(VORKA_RELEASE ${CMAKE_BINARY_DIR}/release)
+set(VORKA_RUN_CHECK ${CMAKE_SOURCE_DIR}/tests/run_check.sh)
+
+# vorka_check(NAME COMMAND ... [NEEDS tool=package ...] [LABELS ...]
+#             [TIMEOUT s] [PROCESSORS n] [FIXTURES_SETUP ...]
+#             [FIXTURES_REQUIRED ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...])
+# Runs from the source folder, with a time limit (600 s unless given).
+function(vorka_check name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;PROCESSORS"
+    "COMMAND;NEEDS;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;FIXTURES_CLEANUP;RESOURCE_LOCK;ENVIRONMENT")
+  set(needs)
+  foreach(need IN LISTS arg_NEEDS)
+    list(APPEND needs --need ${need})
+  endforeach()
+  add_test(NAME ${name}
+    COMMAND ${VORKA_RUN_CHECK} ${name} ${VORKA_CHECKS} ${needs} -- ${arg_COMMAND}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 600)
+  endif()
+  if(NOT arg_PROCESSORS)
+    set(arg_PROCESSORS 1)
+  endif()
+  set(fixtures ${arg_FIXTURES_REQUIRED})
+  if(NOT arg_FIXTURES_CLEANUP STREQUAL "run")
+    list(APPEND fixtures run)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${arg_LABELS}"
+    TIMEOUT ${arg_TIMEOUT}
+    PROCESSORS ${arg_PROCESSORS}
+    SKIP_RETURN_CODE 125
+    FIXTURES_REQUIRED "${fixtures}"
+    ENVIRONMENT "VORKA_SOURCE=${CMAKE_SOURCE_DIR};VORKA_RELEASE=${VORKA_RELEASE};${arg_ENVIRONMENT}")
+  foreach(property IN ITEMS FIXTURES_SETUP FIXTURES_CLEANUP RESOURCE_LOCK)
+    if(arg_${property})
+      set_tests_properties(${name} PROPERTIES ${property} "${arg_${property}}")
+    endif()
+  endforeach()
+endfunction()
+
+# The run's start and end.
+add_test(NAME run.begin COMMAND ${CMAKE_SOURCE_DIR}/tests/run_summary.sh begin ${VORKA_CHECKS})
+set_tests_properties(run.begin PROPERTIES FIXTURES_SETUP run TIMEOUT 60 LABELS setup)
+add_test(NAME run.summary COMMAND ${CMAKE_SOURCE_DIR}/tests/run_summary.sh end ${VORKA_CHECKS})
+set_tests_properties(run.summary PROPERTIES FIXTURES_CLEANUP run TIMEOUT 60 LABELS setup)
+
+# Programs of other processors through qemu: registered with binfmt_misc, as
+# GoogleTest's death tests start their program again, and Wine's 32-bit
+# loader is such a program.
+vorka_check(setup.qemu COMMAND ${CMAKE_SOURCE_DIR}/tools/binfmt-qemu.sh i386 aarch64 riscv64
+  NEEDS qemu-aarch64-static=qemu-user-static TIMEOUT 120 LABELS setup FIXTURES_SETUP qemu)
+
+# ---------------------------------------------------------------- builds
+# vorka_preset_build(PRESET [TARGETS ...]): the fixture build.PRESET.
+function(vorka_preset_build preset)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "TARGETS;NEEDS")
+  set(targets)
+  if(arg_TARGETS)
+    set(targets --target ${arg_TARGETS})
+  endif()
+  vorka_check(build.${preset}
+    COMMAND sh -c "cmake --preset ${preset} && cmake --build --preset ${preset} ${targets}"
+    NEEDS ${arg_NEEDS} TIMEOUT 1800 PROCESSORS 2 LABELS build FIXTURES_SETUP ${preset}
+    RESOURCE_LOCK build-${preset})
+endfunction()
+
+vorka_preset_build(clang NEEDS clang++=clang)
+vorka_preset_build(soft)
+vorka_preset_build(asan NEEDS clang++=clang)
+vorka_preset_build(fuzz NEEDS clang++=clang)
+vorka_preset_build(linux-aarch64 NEEDS aarch64-linux-gnu-g++=g++-aarch64-linux-gnu)
+vorka_preset_build(linux-riscv64 NEEDS riscv64-linux-gnu-g++=g++-riscv64-linux-gnu)
+vorka_preset_build(linux-i686 NEEDS i686-linux-gnu-g++=g++-i686-linux-gnu)
+vorka_preset_build(mingw-i686 NEEDS i686-w64-mingw32-g++-posix=g++-mingw-w64-i686-posix)
+vorka_preset_build(mingw-x86_64 NEEDS x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix)
+
+# The release artifacts, built once: the packages, the programs and the zips
+# that users download, and SHA256SUMS.
+vorka_check(release.build
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/release.sh --builds ${VORKA_RELEASE}/builds ${VORKA_RELEASE}/dist
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper aarch64-linux-gnu-g++=g++-aarch64-linux-gnu
+        i686-w64-mingw32-g++-posix=g++-mingw-w64-i686-posix
+        x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
+  TIMEOUT 2400 PROCESSORS 2 LABELS "release;build" FIXTURES_SETUP release RESOURCE_LOCK release)
+
+# ---------------------------------------------------------------- tests of other builds
+# A ctest run in another build tree, reporting its skips and evidence here.
+function(vorka_tree_tests name preset)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "LABELS;ARGS;FIXTURES;NEEDS")
+  vorka_check(${name}
+    COMMAND ctest --test-dir ${CMAKE_SOURCE_DIR}/build-${preset} --output-on-failure ${arg_ARGS}
+    NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES}
+    ENVIRONMENT "VORKA_CHECKS=${VORKA_CHECKS};VORKA_CHECK_PREFIX=${name}.")
+endfunction()
+
+vorka_tree_tests(clang.unit clang ARGS -L unit -LE slow TIMEOUT 600 LABELS "unit;slow")
+vorka_tree_tests(soft.all soft TIMEOUT 1200 LABELS "unit;terminal;slow")
+foreach(cpu IN ITEMS aarch64 riscv64 i686)
+  set(qemu_cpu ${cpu})
+  if(cpu STREQUAL "i686")
+    set(qemu_cpu i386)
+  endif()
+  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS "cross;slow" FIXTURES qemu
+    NEEDS qemu-${qemu_cpu}-static=qemu-user-static)
+endforeach()
+
+# The unit and platform tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the first finding ends them.
+foreach(program IN ITEMS vorka_tests vorka_platform_tests)
+  vorka_check(asan.${program} COMMAND ${CMAKE_SOURCE_DIR}/build-asan/${program} --gtest_brief=1
+    TIMEOUT 1200 LABELS "sanitizer;slow" FIXTURES_REQUIRED asan
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endforeach()
+
+# Each fuzz target for a bounded time from its seed corpus.
+set(VORKA_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz target runs in the checks")
+file(GLOB vorka_fuzz_corpora LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/fuzz/corpus
+  ${CMAKE_SOURCE_DIR}/fuzz/corpus/*)
+foreach(target IN LISTS vorka_fuzz_corpora)
+  vorka_check(fuzz.${target}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_check.sh ${CMAKE_SOURCE_DIR}/build-fuzz/fuzz/fuzz_${target}
+            ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
+    TIMEOUT 900 LABELS "fuzz;slow" FIXTURES_REQUIRED fuzz
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endforeach()
+
+# ---------------------------------------------------------------- this build's program
+vorka_check(emulators.npm
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/emulators_setup.sh ${CMAKE_BINARY_DIR}/emulators
+  NEEDS node=nodejs npm=npm TIMEOUT 600 LABELS setup FIXTURES_SETUP emulators)
+vorka_check(emulators
+  COMMAND python3 tests/emulators_e2e.py $<TARGET_FILE:vorka> ${CMAKE_BINARY_DIR}/emulators/node_modules
+  NEEDS python3=python3 emacs=emacs-nox node=nodejs strace=strace
+  TIMEOUT 900 LABELS terminal FIXTURES_REQUIRED emulators)
+vorka_check(doc-examples COMMAND python3 tools/check_doc_examples.py $<TARGET_FILE_DIR:vorka>
+  NEEDS python3=python3 tmux=tmux TIMEOUT 900 LABELS terminal)
+vorka_check(completions COMMAND tests/completions_test.sh
+  NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions)
+vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools)
+vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools)
+vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
+  TIMEOUT 300 LABELS package)
+
+# ---------------------------------------------------------------- lint
+vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint)
+vorka_check(lint.manpage COMMAND mandoc -T lint -W warning man/vorka.1
+  NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint)
+vorka_check(lint.cppcheck COMMAND tests/cppcheck_check.sh NEEDS cppcheck=cppcheck
+  TIMEOUT 1200 PROCESSORS 2 LABELS lint)
+vorka_check(lint.clang-tidy
+  COMMAND tests/clang_tidy_check.sh ${CMAKE_SOURCE_DIR}/build-asan ${CMAKE_SOURCE_DIR}/build-fuzz
+  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 PROCESSORS 2 LABELS "lint;slow" FIXTURES_REQUIRED "asan;fuzz")
+
+# ---------------------------------------------------------------- the release's artifacts
+vorka_check(release.artifacts COMMAND tests/release_artifacts_check.sh ${VORKA_RELEASE}/dist
+  NEEDS unzip=unzip readelf=binutils /usr/lib/wine/wine64=wine64
+  TIMEOUT 900 LABELS release FIXTURES_REQUIRED release)
+vorka_check(release.sizes COMMAND tests/sizes_check.sh ${VORKA_RELEASE}/dist ${VORKA_RELEASE}/builds
+  NEEDS i686-w64-mingw32-nm=binutils-mingw-w64-i686 TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
+vorka_check(release.reproducible COMMAND tests/release_reproducible_check.sh ${VORKA_RELEASE}/dist
+  NEEDS faketime=faketime TIMEOUT 2400 PROCESSORS 2 LABELS "release;slow" FIXTURES_REQUIRED release
+  RESOURCE_LOCK release)
+vorka_check(package.windows-zips COMMAND tests/windows_zips_check.sh ${VORKA_RELEASE}/dist
+  NEEDS python3=python3 i686-w64-mingw32-objdump=binutils-mingw-w64-i686
+  TIMEOUT 300 LABELS "package;windows" FIXTURES_REQUIRED release)
+foreach(architecture IN ITEMS amd64 arm64)
+  set(needs lintian=lintian tmux=tmux)
+  if(architecture STREQUAL "arm64")
+    list(APPEND needs qemu-aarch64-static=qemu-user-static)
+  endif()
+  vorka_check(package.${architecture}
+    COMMAND tests/package_check.sh ${VORKA_RELEASE}/dist ${architecture}
+    NEEDS ${needs} TIMEOUT 1200 LABELS "package;slow" FIXTURES_REQUIRED "release;qemu")
+endforeach()
+
+vorka_check(package.maintainer COMMAND tests/deb_maintainer_check.sh
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS "package;slow")
+
+# The Windows programs under Wine, in a terminal of their own: the 64-bit
+# test programs, and the 32-bit program of the release's zip with the i686
+# unit tests under Wine's 32-bit loader, which qemu-i386 emulates. One run
+# at a time: a Wine prefix serves one wineserver.
+vorka_check(windows.wine COMMAND tests/windows_wine.sh
+  ${CMAKE_SOURCE_DIR}/build-mingw-i686 ${CMAKE_SOURCE_DIR}/build-mingw-x86_64 ${VORKA_RELEASE}/dist
+  NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386 tmux=tmux
+  TIMEOUT 3600 LABELS "windows;slow" FIXTURES_REQUIRED "mingw-i686;mingw-x86_64;release;qemu;wine"
+  RESOURCE_LOCK wine-prefix)
+# Whatever way the Wine run ended (a time limit reached kills it outright),
+# its terminal and the Wine processes of its prefix go.
+add_test(NAME windows.wine-cleanup
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/windows_wine.sh --clean-up ${CMAKE_SOURCE_DIR}/build-mingw-x86_64)
+set_tests_properties(windows.wine-cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120 LABELS setup)
+
+# The Wine run is the longest check and waits on one emulated process at a
+# time: what it needs is built first, so that it runs beside the rest.
+set_tests_properties(setup.qemu build.mingw-i686 build.mingw-x86_64 release.build PROPERTIES COST 10000)
+set_tests_properties(windows.wine PROPERTIES COST 5000)
