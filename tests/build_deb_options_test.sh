@@ -11,7 +11,7 @@
 # (tests/deb_same_bytes_test.sh builds the packages for real.)
 # Exit status: 0 passed, 1 failed, 125 skipped (a tool missing).
 set -uo pipefail
-cd "$(dirname "$0")/.." || exit 1
+source "$(dirname "$0")/check_lib.sh"
 
 for tool in dpkg dpkg-parsechangelog git; do
   if ! command -v "$tool" >/dev/null; then
@@ -20,9 +20,6 @@ for tool in dpkg dpkg-parsechangelog git; do
   fi
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
 native=$(dpkg --print-architecture)
 other=arm64
 [ "$native" = arm64 ] && other=amd64
@@ -87,9 +84,5 @@ changelog=as committed"
   fi
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "build-deb-options: $failures failed"
-  exit 1
-fi
-echo "ok: build-deb.sh passes the options and profiles for nocheck and cross builds"
-echo "build-deb-options: all passed"
+[ "$failures" -eq 0 ] && ok "build-deb.sh passes the options and profiles for nocheck and cross builds"
+check_end

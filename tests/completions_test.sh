@@ -26,6 +26,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
 fi
 build=$(realpath -- "$1")
 package=${2:+$(realpath -- "$2")}
+source "$(dirname "$0")/check_lib.sh"
 bash_completion=/usr/share/bash-completion/bash_completion
 for tool in cmake zsh fish; do
   if ! command -v "$tool" >/dev/null; then
@@ -46,11 +47,6 @@ if [ ! -f "$build/cmake_install.cmake" ]; then
   exit 1
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok: $*"; }
 
 # A command line typed after "vorka": the words before the cursor word, the
 # cursor word, and the switches it must complete to (in any order).
@@ -285,8 +281,4 @@ if [ -n "$package" ]; then
   fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "completions: $failures failed"
-  exit 1
-fi
-echo "completions: all passed"
+check_end

@@ -17,7 +17,7 @@
 # Two package builds: some minutes on two cores.
 # Exit status: 0 passed, 1 failed, 125 skipped (a tool missing).
 set -uo pipefail
-cd "$(dirname "$0")/.." || exit 1
+source "$(dirname "$0")/check_lib.sh"
 source_dir=$PWD
 
 for tool in dpkg-buildpackage dpkg-checkbuilddeps dh git cmake; do
@@ -35,11 +35,6 @@ if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
   exit 125
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok: $*"; }
 
 # Every build starts from the same environment: the date from the
 # changelog, the default maintainer.
@@ -129,8 +124,4 @@ for name in "vorka_${version}_$architecture.deb" "vorka-dbgsym_${version}_$archi
   fi
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "deb-same-bytes: $failures failed"
-  exit 1
-fi
-echo "deb-same-bytes: all passed"
+check_end

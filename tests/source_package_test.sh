@@ -14,7 +14,7 @@
 # show no tag. (lintian leaves files in TMPDIR: it gets a folder of the test.)
 # Exit status: 0 passed, 1 failed, 125 skipped (a tool missing).
 set -uo pipefail
-cd "$(dirname "$0")/.." || exit 1
+source "$(dirname "$0")/check_lib.sh"
 
 for tool in dpkg-source dpkg-genchanges lintian git; do
   if ! command -v "$tool" >/dev/null; then
@@ -27,11 +27,6 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   exit 125
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok: $*"; }
 
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 tree=$work/vorka-$version
@@ -88,8 +83,4 @@ else
   ok "lintian --pedantic -I -E: no tag on the .dsc and the .changes"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "source-package: $failures failed"
-  exit 1
-fi
-echo "source-package: all passed"
+check_end
