@@ -12,6 +12,7 @@
 # Exit status: 0 passed, 1 failed, 125 skipped (a tool missing).
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
+work=$(realpath -- "$work")  # the shells and builds below change folders
 
 for tool in dpkg dpkg-parsechangelog git; do
   if ! command -v "$tool" >/dev/null; then

@@ -27,6 +27,7 @@ fi
 build=$(realpath -- "$1")
 package=${2:+$(realpath -- "$2")}
 source "$(dirname "$0")/check_lib.sh"
+work=$(realpath -- "$work")  # the shells and builds below change folders
 bash_completion=/usr/share/bash-completion/bash_completion
 for tool in cmake zsh fish; do
   if ! command -v "$tool" >/dev/null; then
