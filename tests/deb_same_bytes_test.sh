@@ -18,7 +18,7 @@
 # Exit status: 0 passed, 1 failed, 125 skipped (a tool missing).
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
-source_dir=$PWD
+work=$(realpath -- "$work")  # the builds below change folders
 
 for tool in dpkg-buildpackage dpkg-checkbuilddeps dh git cmake; do
   if ! command -v "$tool" >/dev/null; then

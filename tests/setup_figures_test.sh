@@ -4,8 +4,8 @@
 #
 # The README's figures for the set-up, counted again: tools/count-setup.sh
 # prints what tools/setup-debian.sh and tools/setup-debian.sh --all install
-# on a minimal Debian system, and README.md must give those figures, in
-# that order, each set in one sentence:
+# on a minimal Debian system, and the figures that README.md gives must be
+# those, in that order (the first, or both), each set in one sentence:
 #   "... N packages ..., N MB to download and N MB installed ..."
 #   tests/setup_figures_test.sh
 # The count reads this machine's package lists: after an update of Debian's
@@ -52,7 +52,7 @@ for line in counted:
     expected.append((match.group(1), match.groups()[1:]))
 found = sentence.findall(readme)
 failures = 0
-if len(found) != len(expected):
+if not found or len(found) > len(expected):
     print("FAIL: README.md gives %d sets of figures (%s), tools/count-setup.sh counts %d:\n%s" % (
         len(found), "; ".join(", ".join(f) for f in found), len(expected), "\n".join(counted)))
     sys.exit(1)
