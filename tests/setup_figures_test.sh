@@ -18,6 +18,10 @@ if ! command -v apt-get >/dev/null || ! command -v python3 >/dev/null; then
   echo "SKIP: no apt-get or python3 here"
   exit 125
 fi
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "SKIP: i386 is not among dpkg's architectures (tools/setup-debian.sh --all adds it)"
+  exit 125
+fi
 counted=$(timeout 900 tools/count-setup.sh 2>&1)
 status=$?
 if [ "$status" -eq 125 ]; then
