@@ -4,11 +4,13 @@
 """Turns the measurements of tools/bench.sh into bench/RESULTS.md (stdout).
 
 Reads from the results directory: benchmark.json (Google Benchmark, nine
-repetitions shuffled together, the fastest used), hyperfine-*.json, rss.txt, terminal.txt,
-terminal-rss.txt, terminal-writes.txt, load.txt and switches-*.jsonl. Ratios compare numbers of
+repetitions shuffled together, the fastest used), hyperfine-*.json, musl-hyperfine-*.json,
+rss.txt, terminal.txt, terminal-rss.txt, terminal-writes.txt, sizes.txt, load.txt and
+switches-*.jsonl. Ratios compare numbers of
 the same run; times of the benchmark program are processor time per
 operation, which a busy machine disturbs less than wall time.
 """
+import collections
 import datetime
 import glob
 import json
@@ -23,6 +25,10 @@ TARGET_PROCESS_RATIO = 1.1
 TARGET_RSS_KIB = 2048
 TARGET_SWITCHES_MS = 50.0
 TARGET_TERMINAL_RATIO = 1.10
+# The standalone program, static on musl: against the trivial program built
+# with musl, and in the terminal against the static glibc trivial program.
+TARGET_MUSL_PROCESS_RATIO = 1.05
+TARGET_MUSL_TERMINAL_RATIO = 1.00
 SLOW_TERMINAL_ROUND_TRIP_MS = 300
 
 
@@ -168,27 +174,32 @@ def median_ms(values):
     return statistics.median(values) * 1e3
 
 
-def process_section(out):
-    out.append("## The whole process\n")
-    # The ratio is taken within each round, whose two commands run minutes
-    # apart at most, and the median of the rounds' ratios reported: the
-    # machine's speed drifts between rounds.
+def hyperfine_rounds(pattern):
+    """Median times of vorka and of the trivial program over all rounds, the
+    median of the rounds' ratios, the runs of each and the rounds. The ratio
+    is taken within each round, whose two commands run minutes apart at
+    most: the machine's speed drifts between rounds."""
     times = {"vorka": [], "trivial": []}
     round_ratios = []
-    for name in sorted(glob.glob(path("hyperfine-*.json"))):
+    for name in sorted(glob.glob(path(pattern))):
         round_times = {}
         for result in json.load(open(name))["results"]:
             key = "vorka" if "vorka" in os.path.basename(result["command"].split()[0]) else "trivial"
             times[key] += result["times"]
             round_times[key] = result["times"]
         round_ratios.append(median_ms(round_times["vorka"]) / median_ms(round_times["trivial"]))
-    vorka, trivial = median_ms(times["vorka"]), median_ms(times["trivial"])
-    ratio = statistics.median(round_ratios)
+    return (median_ms(times["vorka"]), median_ms(times["trivial"]), statistics.median(round_ratios),
+            len(times["vorka"]), len(round_ratios))
+
+
+def process_section(out):
+    out.append("## The whole process\n")
+    vorka, trivial, ratio, runs, rounds = hyperfine_rounds("hyperfine-*.json")
     ratio_ok = ratio <= TARGET_PROCESS_RATIO
     out.append("`build/vorka /h ff` with standard output not a terminal (so nothing is drawn) "
                "against a statically linked C program that only returns 0 (bench/trivial.c), "
                "hyperfine, %d runs each in %d rounds, each program going first in every other "
-               "round:\n" % (len(times["vorka"]), len(round_ratios)))
+               "round:\n" % (runs, rounds))
     out.append("| Program | Median wall time ms |")
     out.append("|---|---:|")
     out.append("| vorka /h ff | %.3f |" % vorka)
@@ -197,7 +208,7 @@ def process_section(out):
     out.append("Ratio, the median of the rounds' ratios: %.3f (target at most %.1f): %s.\n" % (
         ratio, TARGET_PROCESS_RATIO, verdict(ratio_ok)))
 
-    rss = {"vorka": [], "trivial": []}
+    rss = collections.defaultdict(list)
     for line in open(path("rss.txt")):
         program, kib = line.split()
         rss[program].append(int(kib))
@@ -210,7 +221,7 @@ def process_section(out):
                                                       max(rss["trivial"]), TARGET_RSS_KIB,
                                                       verdict(rss_ok)))
 
-    spans = {"vorka": [], "trivial": []}
+    spans = collections.defaultdict(list)
     for line in open(path("terminal.txt")):
         program, start, end = line.split()
         spans[program].append(float(end) - float(start))
@@ -236,7 +247,49 @@ def process_section(out):
                "the trivial program %.2f ms; vorka costs %.2f ms more, so no round trip: %s.\n" % (
                    SLOW_TERMINAL_ROUND_TRIP_MS, len(slow["vorka"]), median_ms(slow["vorka"]),
                    median_ms(slow["trivial"]), extra_ms, verdict(slow_ok)))
-    return ratio_ok, rss_ok, terminal_ok, slow_ok
+
+    # The standalone program, static on musl, beside the static glibc build.
+    musl_vorka, musl_trivial, musl_ratio, musl_runs, musl_rounds = hyperfine_rounds(
+        "musl-hyperfine-*.json")
+    musl_ratio_ok = musl_ratio <= TARGET_MUSL_PROCESS_RATIO
+    musl_terminal_ratio = median_ms(spans["vorka-musl"]) / median_ms(spans["trivial"])
+    musl_terminal_ok = musl_terminal_ratio <= TARGET_MUSL_TERMINAL_RATIO
+    # Lines "build-folder/program bytes".
+    sizes = {name: int(value) for name, value in (line.split() for line in open(path("sizes.txt")))}
+
+    def size_of(build, program):
+        return "{:,}".format(sizes[build + "/" + program])
+
+    out.append("### The standalone program: static on musl\n")
+    out.append("The release's Linux program, built on musl (build-bench-musl/, "
+               "cmake/toolchain-linux-musl-x86_64.cmake), beside the static glibc build "
+               "measured above. Without a terminal: hyperfine, %d runs each in %d rounds, against "
+               "bench/trivial.c built statically with the same C library, in the same rounds as "
+               "the glibc pair. In the tmux terminal: the same %d turns as above, against the "
+               "static glibc trivial program.\n" % (musl_runs, musl_rounds, len(spans["vorka-musl"])))
+    out.append("| | static glibc | static musl |")
+    out.append("|---|---:|---:|")
+    out.append("| program file, bytes | %s | %s |" % (size_of("build-bench", "vorka"),
+                                                     size_of("build-bench-musl", "vorka")))
+    out.append("| trivial C program file, bytes | %s | %s |" % (size_of("build-bench", "trivial"),
+                                                             size_of("build-bench", "trivial-musl")))
+    out.append("| vorka /h ff, no terminal, median ms | %.3f | %.3f |" % (vorka, musl_vorka))
+    out.append("| trivial C program of the same C library, median ms | %.3f | %.3f |" % (
+        trivial, musl_trivial))
+    out.append("| ratio, median of the rounds' ratios | %.3f | %.3f |" % (ratio, musl_ratio))
+    out.append("| report in the tmux terminal, median ms | %.2f | %.2f |" % (
+        median_ms(spans["vorka"]), median_ms(spans["vorka-musl"])))
+    out.append("| ratio to the static glibc trivial program in the same terminal | %.3f | %.3f |" % (
+        terminal_ratio, musl_terminal_ratio))
+    out.append("| peak memory without a terminal, KiB | %d | %d |" % (max(rss["vorka"]),
+                                                                   max(rss["vorka-musl"])))
+    out.append("")
+    out.append("Targets for the musl program: at most %.2f times the musl trivial program without a "
+               "terminal, %.3f: %s; at most %.2f times the glibc trivial program in the terminal, "
+               "%.3f: %s.\n" % (TARGET_MUSL_PROCESS_RATIO, musl_ratio, verdict(musl_ratio_ok),
+                                TARGET_MUSL_TERMINAL_RATIO, musl_terminal_ratio,
+                                verdict(musl_terminal_ok)))
+    return ratio_ok, rss_ok, terminal_ok, slow_ok, musl_ratio_ok, musl_terminal_ok
 
 
 def switches_section(out):
@@ -271,7 +324,7 @@ def main():
     parse_ok = parse_section(out, fastest, medians, fits)
     front_section(out, fastest)
     walk_ok = walk_section(out, fastest, fits)
-    ratio_ok, rss_ok, terminal_ok, slow_ok = process_section(out)
+    ratio_ok, rss_ok, terminal_ok, slow_ok, musl_ratio_ok, musl_terminal_ok = process_section(out)
     switches_section(out)
     out.append("## Targets\n")
     out.append("| Target | Result |")
@@ -282,6 +335,8 @@ def main():
     out.append("| peak memory under 2 MiB | %s |" % verdict(rss_ok))
     out.append("| a report in a tmux terminal within %.2f times the trivial program | %s |" % (TARGET_TERMINAL_RATIO, verdict(terminal_ok)))
     out.append("| no round trip on a slow terminal | %s |" % verdict(slow_ok))
+    out.append("| the musl program within %.2f times the musl trivial program | %s |" % (TARGET_MUSL_PROCESS_RATIO, verdict(musl_ratio_ok)))
+    out.append("| the musl program's report in a tmux terminal within %.2f times the glibc trivial program | %s |" % (TARGET_MUSL_TERMINAL_RATIO, verdict(musl_terminal_ok)))
     print("\n".join(out))
 
 

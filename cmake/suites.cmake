@@ -13,9 +13,10 @@
 #    skip with its reason;
 #  - the fixture "run", whose end (tests/run_summary.sh) lists the skips and
 #    the evidence left, and fails a full run (VORKA_FULL_RUN=1) on any skip.
-# Labels: unit, platform, terminal, completions, lint, windows, cross,
-# package, release, fuzz, sanitizer, build, slow. `ctest --preset dev -L
-# LABEL` runs one suite; the quick round leaves out the label slow.
+# Labels: unit, platform, terminal, completions, tools, lint, windows,
+# cross, package, release, standalone, fuzz, sanitizer, build, setup, slow.
+# `ctest --preset dev -L LABEL` runs one suite; the quick round leaves out
+# the label slow.
 
 set(VORKA_CHECKS ${CMAKE_BINARY_DIR}/checks)
 set(VORKA_RELEASE ${CMAKE_BINARY_DIR}/release)
@@ -100,6 +101,7 @@ vorka_preset_build(mingw-x86_64 NEEDS x86_64-w64-mingw32-g++-posix=g++-mingw-w64
 vorka_check(release.build
   COMMAND ${CMAKE_SOURCE_DIR}/tools/release.sh --builds ${VORKA_RELEASE}/builds ${VORKA_RELEASE}/dist
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper aarch64-linux-gnu-g++=g++-aarch64-linux-gnu
+        /usr/lib/x86_64-linux-musl/musl-gcc.specs=musl-dev /usr/lib/aarch64-linux-musl/musl-gcc.specs=musl-dev:arm64
         i686-w64-mingw32-g++-posix=g++-mingw-w64-i686-posix
         x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
   TIMEOUT 2400 PROCESSORS 2 LABELS "release;build" FIXTURES_SETUP release RESOURCE_LOCK release)
@@ -196,6 +198,48 @@ endforeach()
 
 vorka_check(package.maintainer COMMAND tests/deb_maintainer_check.sh
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS "package;slow")
+
+# The standalone Linux programs of the release, static on musl: the
+# release's files (processor, static, stripped, size, exit statuses,
+# notices, checksums), nothing of the C++ runtime in their link maps, and
+# the end-to-end tests on the programs themselves, the aarch64 one through
+# qemu; the x86-64 one under limits on its address space.
+vorka_check(release.standalone COMMAND tests/check_linux_release.sh ${VORKA_RELEASE}/dist
+  NEEDS readelf=binutils qemu-aarch64-static=qemu-user-static
+  TIMEOUT 300 LABELS "release;standalone" FIXTURES_REQUIRED "release;qemu")
+vorka_check(standalone.no-cxx-runtime.self-test COMMAND tests/check_no_cxx_runtime.sh --self-test
+  NEEDS g++=g++ musl-gcc=musl-tools TIMEOUT 300 LABELS "standalone;tools")
+foreach(cpu IN ITEMS x86_64 aarch64)
+  set(program ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-${cpu})
+  set(runner)
+  set(needs python3=python3 tmux=tmux)
+  if(cpu STREQUAL "aarch64")
+    set(runner "qemu-aarch64-static ")
+    list(APPEND needs qemu-aarch64-static=qemu-user-static)
+  endif()
+  # A folder with the program as `vorka`, as the documentation examples
+  # call it.
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/standalone-${cpu}/vorka
+    CONTENT "#!/bin/sh\nexec ${runner}'${program}' \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  vorka_check(standalone.${cpu}.no-cxx-runtime
+    COMMAND tests/check_no_cxx_runtime.sh ${VORKA_RELEASE}/builds/linux-musl-${cpu}/vorka.map
+    TIMEOUT 60 LABELS "standalone;release" FIXTURES_REQUIRED release)
+  vorka_check(standalone.${cpu}.terminal
+    COMMAND python3 tests/terminal_e2e.py ${CMAKE_BINARY_DIR}/standalone-${cpu}/vorka
+    NEEDS ${needs} TIMEOUT 900 LABELS "standalone;terminal;slow" FIXTURES_REQUIRED "release;qemu")
+  vorka_check(standalone.${cpu}.doc-examples
+    COMMAND python3 tools/check_doc_examples.py ${CMAKE_BINARY_DIR}/standalone-${cpu}
+    NEEDS ${needs} TIMEOUT 900 LABELS "standalone;terminal;slow" FIXTURES_REQUIRED "release;qemu")
+endforeach()
+vorka_check(standalone.x86_64.emulators
+  COMMAND python3 tests/emulators_e2e.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+    ${CMAKE_BINARY_DIR}/emulators/node_modules
+  NEEDS python3=python3 emacs=emacs-nox node=nodejs strace=strace
+  TIMEOUT 900 LABELS "standalone;terminal;slow" FIXTURES_REQUIRED "release;emulators")
+vorka_check(standalone.x86_64.memory-limits
+  COMMAND python3 tests/memory_limits_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+  NEEDS python3=python3 TIMEOUT 300 LABELS "standalone;slow" FIXTURES_REQUIRED release)
 
 # The Windows programs under Wine, in a terminal of their own: the 64-bit
 # test programs, and the 32-bit program of the release's zip with the i686

@@ -20,6 +20,7 @@ else
   fail "SHA256SUMS does not verify"
 fi
 for name in "vorka-$version-Linux-x86_64" "vorka-$version-Linux-x86_64-NOTICE.txt" \
+    "vorka-$version-Linux-aarch64" "vorka-$version-Linux-aarch64-NOTICE.txt" \
     "vorka_${version}_amd64.deb" "vorka_${version}_arm64.deb" \
     "vorka-dbgsym_${version}_amd64.deb" "vorka-dbgsym_${version}_arm64.deb" \
     "vorka-$version-Windows-i686.zip" "vorka-$version-Windows-x86_64.zip"; do
@@ -38,10 +39,7 @@ status=0
 timeout 300 /usr/lib/wine/wine64 "$work/zip-x86_64/VORKA.exe" /h ff >/dev/null 2>&1 </dev/null || status=$?
 [ "$status" -eq 255 ] || fail "the released 64-bit VORKA.exe under Wine: exited $status, not 255"
 
-# The static program's notice carries Vorka's licence and those of the
-# libraries linked into it.
-notice=$dist/vorka-$version-Linux-x86_64-NOTICE.txt
-grep -qF "Permission is hereby granted" "$notice" || fail "the notice holds no MIT licence"
+# The standalone programs and their notices: tests/check_linux_release.sh.
 
 for architecture in amd64 arm64; do
   rm -rf "$work/deb" && mkdir -p "$work/deb"

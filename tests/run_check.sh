@@ -4,6 +4,7 @@
 #
 # Runs one check for ctest:
 #   run_check.sh NAME ROOT [--need TOOL[=PACKAGE]]... -- COMMAND...
+# (a TOOL is a command on PATH, or a file given by its absolute path)
 # The check gets a folder of its own, ROOT/evidence/NAME, in VORKA_EVIDENCE
 # (made empty first) for its scratch files and logs. It is removed when the
 # check passes or skips, and kept when it fails or is cut short, so that what
@@ -43,7 +44,7 @@ for need in "${needs[@]}"; do
   tool=${need%%=*}
   package=${need#*=}
   if [ "${tool#/}" != "$tool" ]; then
-    [ -x "$tool" ] && continue
+    [ -e "$tool" ] && continue
   elif command -v "$tool" >/dev/null; then
     continue
   fi

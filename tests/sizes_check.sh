@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 # The released program files' sizes, and what keeps them small:
-#  - the standalone Linux program at most VORKA_LINUX_LIMIT bytes;
+#  - the standalone Linux programs (static, on musl) at most 64 KiB each;
 #  - VORKA.exe, the i686 program of the Windows zip, at most 24 KiB;
 #  - the objects VORKA.exe is linked from refer to no code of the C++
 #    library (its strings, exceptions, operator new, the unwinder), and hold
@@ -13,7 +13,7 @@ set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
 dist=$1 builds=$2
 version=$(vorka_version)
-linux_limit=${VORKA_LINUX_LIMIT:-$((720 * 1024))}
+linux_limit=$((64 * 1024))
 windows_limit=$((24 * 1024))
 
 check_size() {  # program file, limit in bytes
@@ -25,7 +25,9 @@ check_size() {  # program file, limit in bytes
     fail "$(basename "$1"): $size bytes, more than $2"
   fi
 }
-check_size "$dist/vorka-$version-Linux-x86_64" "$linux_limit"
+for cpu in x86_64 aarch64; do
+  check_size "$dist/vorka-$version-Linux-$cpu" "$linux_limit"
+done
 
 windows=$builds/windows-i686
 mkdir -p "$work/zip"

@@ -40,7 +40,7 @@ git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t 
 # folder, Python's caches.
 program=$(type -P true)
 for folder in build build-dev build-x build-package-deb-amd64 debian/build \
-    debian/vorka/usr/bin debian/.debhelper/vorka dist out tools/__pycache__; do
+    debian/vorka/usr/bin debian/.debhelper/vorka dist dist-builds/deb-amd64 out tools/__pycache__; do
   mkdir -p "$tree/$folder"
   cp "$program" "$tree/$folder/vorka"
 done
@@ -73,7 +73,7 @@ else
   fail "the source tarball's files differ from git's (- missing, + taken in)"
 fi
 # No folder of a build, even an empty one.
-folders=$(tar -tf "$tarball" | grep -E "^vorka-$version/(build[^/]*|debian/(build|vorka|\.debhelper)|dist|out)/$")
+folders=$(tar -tf "$tarball" | grep -E "^vorka-$version/(build[^/]*|debian/(build|vorka|\.debhelper)|dist|dist-builds|out)/$")
 [ -z "$folders" ] || fail "the source tarball holds build folders:"$'\n'"$folders"
 
 output=$(cd "$work" && TMPDIR=$work timeout 600 lintian --pedantic -I -E "vorka_$version.dsc" \

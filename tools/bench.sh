@@ -9,13 +9,19 @@
 #    memory (/usr/bin/time), a report drawn in a tmux terminal and on a
 #    pseudo-terminal with a 300 ms round trip, each against the trivial
 #    program in the same terminal, the writes of a run in that tmux terminal
-#    (strace), and long lists of switches passed through exec.
+#    (strace), and long lists of switches passed through exec;
+#  - the standalone program, static on musl (build-bench-musl/), the same
+#    way: without a terminal against the same trivial program built with
+#    musl, in the same rounds, and its report in the same tmux terminal
+#    against the static glibc trivial program.
 # Every ratio compares measurements of the same run. Needs the packages of
-# tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux, strace).
+# tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux, strace,
+# musl-tools).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=build-bench
+MUSL_BUILD=build-bench-musl
 RESULTS=$BUILD/results
 ROUNDS=${ROUNDS:-16}            # hyperfine rounds, the two commands taking turns
 RUNS_PER_ROUND=${RUNS_PER_ROUND:-100}
@@ -24,10 +30,17 @@ TERMINAL_RUNS=${TERMINAL_RUNS:-100}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
   -DVORKA_BUILD_BENCHMARKS=ON -DVORKA_BUILD_TESTS=OFF
 cmake --build "$BUILD" -j2 --target vorka vorka_bench
+cmake -S . -B "$MUSL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
+  -DVORKA_BUILD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-linux-musl-x86_64.cmake"
+cmake --build "$MUSL_BUILD" -j2 --target vorka
 rm -rf "$RESULTS" && mkdir -p "$RESULTS"
 vorka=$PWD/$BUILD/vorka
 trivial=$PWD/$BUILD/trivial
+vorka_musl=$PWD/$MUSL_BUILD/vorka
+trivial_musl=$PWD/$BUILD/trivial-musl
 cc -O2 -static -s -o "$trivial" bench/trivial.c
+musl-gcc -O2 -static -s -o "$trivial_musl" bench/trivial.c
+stat -c '%n %s' "$vorka" "$trivial" "$vorka_musl" "$trivial_musl" | sed "s|$PWD/||" >"$RESULTS/sizes.txt"
 cc -O2 -o "$BUILD/spawn_switches" bench/spawn_switches.c
 
 echo "== benchmark program"
@@ -44,21 +57,28 @@ for round in $(seq "$ROUNDS"); do
   # hyperfine's commands get no terminal: standard output goes to /dev/null.
   # Vorka's exit status is its value (255 here), hence --ignore-failure.
   # The command that a round runs first measures slower on these machines,
-  # so the two take turns at going first.
+  # so the two take turns at going first. Each round measures the glibc
+  # pair and then the musl pair.
   if [ $((round % 2)) -eq 1 ]; then
     commands=("$vorka /h ff" "$trivial")
+    musl_commands=("$vorka_musl /h ff" "$trivial_musl")
   else
     commands=("$trivial" "$vorka /h ff")
+    musl_commands=("$trivial_musl" "$vorka_musl /h ff")
   fi
   hyperfine --shell=none --ignore-failure --style basic --warmup 20 \
     --runs "$RUNS_PER_ROUND" --export-json "$RESULTS/hyperfine-$round.json" "${commands[@]}"
+  hyperfine --shell=none --ignore-failure --style basic --warmup 20 \
+    --runs "$RUNS_PER_ROUND" --export-json "$RESULTS/musl-hyperfine-$round.json" "${musl_commands[@]}"
 done
 
 echo "== peak memory"
-for program in vorka trivial; do
+for program in vorka trivial vorka-musl; do
   for _ in $(seq 10); do
     if [ "$program" = vorka ]; then
       /usr/bin/time -f '%M' -o "$RESULTS/rss.tmp" "$vorka" /h ff >/dev/null 2>&1 || true
+    elif [ "$program" = vorka-musl ]; then
+      /usr/bin/time -f '%M' -o "$RESULTS/rss.tmp" "$vorka_musl" /h ff >/dev/null 2>&1 || true
     else
       /usr/bin/time -f '%M' -o "$RESULTS/rss.tmp" "$trivial" >/dev/null 2>&1 || true
     fi
@@ -70,7 +90,8 @@ rm -f "$RESULTS/rss.tmp"
 echo "== a report drawn in a tmux terminal"
 # Inside the terminal Vorka finds a console and draws the seven lines; it
 # asks the terminal nothing, so it should cost hardly more than the trivial
-# program started the same way.
+# program started the same way. The musl program runs in the same turns,
+# against the same (glibc) trivial program.
 socket="vorka-bench-$$"
 cleanup() { tmux -L "$socket" kill-server >/dev/null 2>&1 || true; }
 trap cleanup EXIT
@@ -83,8 +104,16 @@ run_trivial() {
   start=\$EPOCHREALTIME; "$trivial"; end=\$EPOCHREALTIME
   echo "trivial \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
 }
+run_vorka_musl() {
+  start=\$EPOCHREALTIME; "$vorka_musl" /h ff; end=\$EPOCHREALTIME
+  echo "vorka-musl \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
+}
 for i in \$(seq $TERMINAL_RUNS); do
-  if [ \$((i % 2)) -eq 1 ]; then run_vorka; run_trivial; else run_trivial; run_vorka; fi
+  case \$((i % 3)) in
+    1) run_vorka; run_trivial; run_vorka_musl ;;
+    2) run_trivial; run_vorka_musl; run_vorka ;;
+    0) run_vorka_musl; run_vorka; run_trivial ;;
+  esac
 done
 /usr/bin/time -f '%M' -o "$PWD/$RESULTS/terminal-rss.txt" "$vorka" /h ff
 count_writes() {

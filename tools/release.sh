@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 # Builds every release artifact into dist/ (or the folder given):
-#   vorka-VERSION-Linux-x86_64              the Linux program, static and stripped
-#   vorka-VERSION-Linux-x86_64-NOTICE.txt   what that program carries from the
-#                                           C library and the GCC runtime, and
-#                                           their licences and sources
+#   vorka-VERSION-Linux-x86_64              the standalone Linux programs:
+#   vorka-VERSION-Linux-aarch64             static on musl, stripped
+#   vorka-VERSION-Linux-x86_64-NOTICE.txt   what each carries from musl and
+#   vorka-VERSION-Linux-aarch64-NOTICE.txt  the GCC runtime, and their
+#                                           licences (tools/make-notice.sh)
 #   vorka_VERSION_amd64.deb                 the Debian packages (debian/rules)
 #   vorka_VERSION_arm64.deb
 #   vorka-dbgsym_VERSION_amd64.deb          their programs' debug symbols
@@ -62,9 +63,10 @@ for architecture in amd64 arm64; do
 done
 
 # name, toolchain file (none for the machine's own compiler), the artifact
-# that cpack leaves in the build folder (none for the Linux program).
+# that cpack leaves in the build folder (none for the Linux programs).
 configurations=(
-  "linux-x86_64||"
+  "linux-musl-x86_64|toolchain-linux-musl-x86_64.cmake|"
+  "linux-musl-aarch64|toolchain-linux-musl-aarch64.cmake|"
   "windows-i686|toolchain-mingw-i686.cmake|vorka-${version}-Windows-i686.zip"
   "windows-x86_64|toolchain-mingw-x86_64.cmake|vorka-${version}-Windows-x86_64.zip"
 )
@@ -86,56 +88,13 @@ for configuration in "${configurations[@]}"; do
   if [ -n "$artifact" ]; then
     cp "$dir/$artifact" "$dist/"
   else
-    cp "$dir/vorka" "$dist/vorka-$version-Linux-x86_64"
+    # The standalone program, and beside it the notice of the third-party
+    # code it holds, made from the linker's map of that very program.
+    cpu=${name#linux-musl-}
+    cp "$dir/vorka" "$dist/vorka-$version-Linux-$cpu"
+    tools/make-notice.sh "$cpu" "$dist/vorka-$version-Linux-$cpu-NOTICE.txt" "$dir/vorka.map"
   fi
 done
-
-# The static program holds code of the GNU C Library and of the GCC runtime:
-# the notice beside it names them, the versions linked (those of the Debian
-# packages that hold the static libraries) and where their sources are.
-source_of() {  # a file of the compiler's libraries
-  local file package
-  file=$(realpath "$(g++ -print-file-name="$1")")
-  package=$(dpkg -S "$file" | sed -n '1s/: .*//p')
-  dpkg-query -W -f='${source:Package} ${source:Version}' "$package"
-}
-read -r glibc_source glibc_version <<<"$(source_of libc.a)"
-read -r gcc_source gcc_version <<<"$(source_of libgcc.a)"
-{
-  cat <<NOTICE
-vorka-$version-Linux-x86_64: notice of the third-party code in the program
-
-Vorka is MIT-licensed; its licence, from the file LICENSE of its sources,
-follows this notice. This program file is linked statically, so that it
-runs on any Linux, and therefore also holds:
-
-1. Parts of the GNU C Library (glibc): start-up code, system-call
-   wrappers, memory allocation and string functions.
-   Licence: LGPL-2.1-or-later (GNU Lesser General Public License, version
-   2.1 or any later version; its text is at the end of this file).
-   Linked version: Debian's source package $glibc_source, version
-   $glibc_version; its complete source: \`apt-get source $glibc_source=$glibc_version\`,
-   and Debian's snapshot archive keeps every version.
-   To link the program with another C library, build it from Vorka's
-   sources as its README says; they are all under the MIT licence.
-
-2. Parts of the GCC runtime libraries (libgcc and libgcc_eh, and of
-   libstdc++ what the program uses).
-   Licence: GPL-3.0-or-later WITH GCC-exception-3.1 (GNU General Public
-   License, version 3, with the GCC Runtime Library Exception, version 3.1,
-   which lets a program compiled by GCC carry these parts under its own
-   terms).
-   Linked version: Debian's source package $gcc_source, version
-   $gcc_version; its complete source: \`apt-get source $gcc_source=$gcc_version\`.
-
-The licence of Vorka, and then the text of the GNU Lesser General Public
-License, version 2.1, follow.
-
-NOTICE
-  cat LICENSE
-  printf '\n\n'
-  cat /usr/share/common-licenses/LGPL-2.1
-} >"$dist/vorka-$version-Linux-x86_64-NOTICE.txt"
 
 (cd "$dist" && sha256sum -- * >SHA256SUMS)
 echo "== $dist"

@@ -9,7 +9,8 @@
 #                                MinGW-w64 and Linux cross compilers, Wine,
 #                                qemu-user-static, the checkers. Wine's 32-bit
 #                                loader is a package of the i386 architecture,
-#                                which this adds to dpkg for good.
+#                                and musl's C library for arm64 one of arm64:
+#                                this adds both to dpkg for good.
 # Run it as root; otherwise it asks sudo.
 set -euo pipefail
 script=$(realpath "$0")
@@ -19,7 +20,8 @@ usage() {
   cat <<'USAGE'
 Usage: tools/setup-debian.sh [--all]
 Installs what building Vorka needs (cmake, ninja-build, g++); with --all,
-also everything its tests need, adding the i386 architecture for Wine.
+also everything its tests need, adding the i386 architecture for Wine and
+arm64 for musl's C library of that processor.
 USAGE
 }
 lists=(debian-packages-build.txt)
@@ -37,7 +39,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 if [ "${lists[*]}" != debian-packages-build.txt ]; then
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  for architecture in i386 arm64; do
+    dpkg --print-foreign-architectures | grep -qx "$architecture" || dpkg --add-architecture "$architecture"
+  done
 fi
 apt-get update
 # shellcheck disable=SC2046
