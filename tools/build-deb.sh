@@ -10,8 +10,13 @@
 # ARCHITECTURE is Debian's name (amd64, arm64); one other than the
 # machine's own is cross-built (nocheck: no unit tests). The packages land
 # in FOLDER, the copy in FOLDER/vorka-VERSION, the log in FOLDER/build.log.
-# The package's date is SOURCE_DATE_EPOCH, by default the last commit's
-# time, and it becomes the date of the newest debian/changelog entry too.
+# The packages are those of an in-place `dpkg-buildpackage -b -us -uc` of
+# the same sources, byte for byte: their date is SOURCE_DATE_EPOCH, which
+# dpkg-buildpackage takes from the newest debian/changelog entry when it is
+# not set, and debian/changelog goes in as it stands.
+# nocheck in DEB_BUILD_OPTIONS or in DEB_BUILD_PROFILES leaves the unit
+# tests out and GoogleTest with them: each brings the other, so that either
+# alone builds without libgtest-dev.
 # VORKA_MAINTAINER names the maintainer (see debian/rules).
 set -euo pipefail
 if [ $# -ne 2 ]; then
@@ -28,13 +33,6 @@ cd "$source_dir"
 
 umask 022
 export LC_ALL=C TZ=UTC
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  if ! SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
-    echo "build-deb.sh: not a git checkout; set SOURCE_DATE_EPOCH to the sources' time" >&2
-    exit 1
-  fi
-fi
-export SOURCE_DATE_EPOCH
 
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 copy=$out/vorka-$version
@@ -48,15 +46,27 @@ else
   tar -C "$source_dir" --exclude='./build*' --exclude=./dist --exclude=./.git -cf - . |
     tar -C "$copy" -xmf -
 fi
-# The newest entry is dated by the sources' time, like everything else in
-# the package.
-date=$(date -u -R -d "@$SOURCE_DATE_EPOCH")
-sed -i "0,/^ -- /s/^\( -- .*>  \).*/\1$date/" "$copy/debian/changelog"
 
 options=(-b -us -uc --no-sign)
+# A cross build cannot run the tests. The nocheck build option and the
+# nocheck profile go together: the option skips the tests, the profile
+# drops their build dependency (dpkg-buildpackage checks the build
+# dependencies against the profiles alone).
+read -r -a build_options <<<"${DEB_BUILD_OPTIONS:-}"
+read -r -a profiles <<<"${DEB_BUILD_PROFILES:-}"
+nocheck=no
 if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
-  options+=(-a "$architecture" -Pnocheck)
-  export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}"
+  options+=(-a "$architecture")
+  nocheck=yes
+fi
+for word in "${build_options[@]}" "${profiles[@]}"; do
+  [ "$word" = nocheck ] && nocheck=yes
+done
+if [ "$nocheck" = yes ]; then
+  [[ " ${profiles[*]} " == *" nocheck "* ]] || profiles+=(nocheck)
+  [[ " ${build_options[*]} " == *" nocheck "* ]] || build_options+=(nocheck)
+  options+=("-P$(IFS=,; echo "${profiles[*]}")")
+  export DEB_BUILD_OPTIONS="${build_options[*]}"
 fi
 options+=(-j2)
 if ! (cd "$copy" && dpkg-buildpackage "${options[@]}") >"$out/build.log" 2>&1; then

@@ -4,11 +4,15 @@
 """Checks a Windows zip of Vorka: it holds VORKA.exe, README.txt and
 LICENSE.txt at its top and nothing else; the two texts are plain ASCII with
 Windows line ends (CR LF) on every line; LICENSE.txt is the repository's
-LICENSE, line for line.
+LICENSE, line for line. README.txt's title is the program's own first
+banner line (with its version as the program shows it), underlined, and it
+tells PowerShell users to run the program as .\VORKA.exe, since
+PowerShell runs no program from the current folder by its name alone.
 
 Usage: check_windows_zip.py ZIP [LICENSE]
 """
 import os
+import re
 import sys
 import zipfile
 
@@ -27,6 +31,30 @@ def text_faults(name, data):
             faults.append("%s:%d: a line end other than CR LF" % (name, number))
         if any(byte > 126 or (byte < 32 and byte != 9) for byte in line.replace(b"\n", b"").replace(b"\r", b"")):
             faults.append("%s:%d: a byte that is not plain ASCII text" % (name, number))
+    return faults
+
+
+def banner_title():
+    """The first banner line, as the program prints it."""
+    path = os.path.join(ROOT, "src", "front", "main_routine.cc")
+    with open(path, encoding="utf-8") as source:
+        match = re.search(r'kBanner\[\] = \{\s*"([^"]*)"', source.read())
+    return match.group(1) if match else None
+
+
+def readme_faults(readme):
+    """What README.txt says wrong about the program or how to start it."""
+    faults = []
+    lines = readme.decode("ascii", "replace").split("\r\n")
+    title = banner_title()
+    if title is None:
+        faults.append("no banner found in src/front/main_routine.cc")
+    elif lines[0] != title:
+        faults.append("README.txt's title is %r, the program says %r" % (lines[0], title))
+    elif len(lines) < 2 or lines[1] != "=" * len(title):
+        faults.append("README.txt's title is not underlined with '=' to its length")
+    if ".\\VORKA.exe" not in readme.decode("ascii", "replace"):
+        faults.append("README.txt does not tell PowerShell users to type .\\VORKA.exe")
     return faults
 
 
@@ -50,6 +78,7 @@ def main():
         faults.append("LICENSE.txt is not %s with CR LF line ends" % license_path)
     if b"VORKA.exe" not in texts["README.txt"]:
         faults.append("README.txt does not name VORKA.exe")
+    faults += readme_faults(texts["README.txt"])
     for fault in faults:
         print("FAIL: " + fault)
     if faults:
