@@ -25,9 +25,9 @@ set(VORKA_RUN_CHECK ${CMAKE_SOURCE_DIR}/tests/run_check.sh)
 # vorka_check(NAME COMMAND ... [NEEDS tool=package ...] [LABELS ...]
 #             [TIMEOUT s] [PROCESSORS n] [FIXTURES_SETUP ...]
 #             [FIXTURES_REQUIRED ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...])
-# Runs from the source folder, with a time limit (600 s unless given). The
-# ENVIRONMENT entries are separate arguments: a quoted list would reach
-# ctest with its semicolons escaped.
+# Runs from the source folder, with a time limit (600 s unless given).
+# Labels, fixtures and environment entries are separate arguments: a quoted
+# list would reach ctest with its semicolons escaped, as one item.
 function(vorka_check name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;PROCESSORS"
     "COMMAND;NEEDS;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;FIXTURES_CLEANUP;RESOURCE_LOCK;ENVIRONMENT")
@@ -106,7 +106,7 @@ vorka_check(release.build
         /usr/lib/x86_64-linux-musl/musl-gcc.specs=musl-dev /usr/lib/aarch64-linux-musl/musl-gcc.specs=musl-dev:arm64
         i686-w64-mingw32-g++-posix=g++-mingw-w64-i686-posix
         x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
-  TIMEOUT 2400 PROCESSORS 2 LABELS "release;build" FIXTURES_SETUP release RESOURCE_LOCK release)
+  TIMEOUT 2400 PROCESSORS 2 LABELS release build FIXTURES_SETUP release RESOURCE_LOCK release)
 
 # ---------------------------------------------------------------- tests of other builds
 # A ctest run in another build tree, reporting its skips and evidence here.
@@ -118,14 +118,14 @@ function(vorka_tree_tests name preset)
     ENVIRONMENT VORKA_CHECKS=${VORKA_CHECKS} VORKA_CHECK_PREFIX=${name}.)
 endfunction()
 
-vorka_tree_tests(clang.unit clang ARGS -L unit -LE slow TIMEOUT 600 LABELS "unit;slow")
-vorka_tree_tests(soft.all soft TIMEOUT 1200 LABELS "unit;terminal;slow")
+vorka_tree_tests(clang.unit clang ARGS -L unit -LE slow TIMEOUT 600 LABELS unit slow)
+vorka_tree_tests(soft.all soft TIMEOUT 1200 LABELS unit terminal slow)
 foreach(cpu IN ITEMS aarch64 riscv64 i686)
   set(qemu_cpu ${cpu})
   if(cpu STREQUAL "i686")
     set(qemu_cpu i386)
   endif()
-  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS "cross;slow" FIXTURES qemu
+  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS cross slow FIXTURES qemu
     NEEDS qemu-${qemu_cpu}-static=qemu-user-static)
 endforeach()
 
@@ -133,7 +133,7 @@ endforeach()
 # UndefinedBehaviorSanitizer: the first finding ends them.
 foreach(program IN ITEMS vorka_tests vorka_platform_tests)
   vorka_check(asan.${program} COMMAND ${CMAKE_SOURCE_DIR}/build-asan/${program} --gtest_brief=1
-    TIMEOUT 1200 LABELS "sanitizer;slow" FIXTURES_REQUIRED asan
+    TIMEOUT 1200 LABELS sanitizer slow FIXTURES_REQUIRED asan
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endforeach()
 
@@ -145,7 +145,7 @@ foreach(target IN LISTS vorka_fuzz_corpora)
   vorka_check(fuzz.${target}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_check.sh ${CMAKE_SOURCE_DIR}/build-fuzz/fuzz/fuzz_${target}
             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
-    TIMEOUT 900 LABELS "fuzz;slow" FIXTURES_REQUIRED fuzz
+    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED fuzz
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endforeach()
 
@@ -159,8 +159,13 @@ vorka_check(emulators
   TIMEOUT 900 LABELS terminal FIXTURES_REQUIRED emulators)
 vorka_check(doc-examples COMMAND python3 tools/check_doc_examples.py $<TARGET_FILE_DIR:vorka>
   NEEDS python3=python3 tmux=tmux TIMEOUT 900 LABELS terminal)
-vorka_check(completions COMMAND tests/completions_test.sh
-  NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions)
+# The completions installed into prefixes as users install them, and from
+# the release's package, asked of bash, zsh and fish from there.
+vorka_check(completions COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
+  NEEDS zsh=zsh fish=fish bash=bash TIMEOUT 300 LABELS completions)
+vorka_check(completions.package COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
+  ${VORKA_RELEASE}/dist/vorka_${PROJECT_VERSION}_amd64.deb
+  NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions package slow FIXTURES_REQUIRED release)
 vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools)
 vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools)
 vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
@@ -170,11 +175,18 @@ vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint)
 vorka_check(lint.manpage COMMAND mandoc -T lint -W warning man/vorka.1
   NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint)
+vorka_check(lint.lintian-overrides COMMAND tests/lintian_overrides_test.sh
+  NEEDS lintian=lintian TIMEOUT 120 LABELS lint)
+vorka_check(lint.docs COMMAND python3 tests/docs_test.py
+  NEEDS python3=python3 man=man-db mandoc=mandoc groff=groff-base TIMEOUT 300 LABELS lint)
+# The README's figures of the set-up, counted again by apt-get.
+vorka_check(lint.setup-figures COMMAND tests/setup_figures_test.sh
+  NEEDS apt-get=apt python3=python3 TIMEOUT 1200 LABELS lint slow)
 vorka_check(lint.cppcheck COMMAND tests/cppcheck_check.sh NEEDS cppcheck=cppcheck
   TIMEOUT 1200 PROCESSORS 2 LABELS lint)
 vorka_check(lint.clang-tidy
   COMMAND tests/clang_tidy_check.sh ${CMAKE_SOURCE_DIR}/build-asan ${CMAKE_SOURCE_DIR}/build-fuzz
-  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 PROCESSORS 2 LABELS "lint;slow" FIXTURES_REQUIRED "asan;fuzz")
+  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 PROCESSORS 2 LABELS lint slow FIXTURES_REQUIRED asan fuzz)
 
 # ---------------------------------------------------------------- the release's artifacts
 vorka_check(release.artifacts COMMAND tests/release_artifacts_check.sh ${VORKA_RELEASE}/dist
@@ -183,11 +195,11 @@ vorka_check(release.artifacts COMMAND tests/release_artifacts_check.sh ${VORKA_R
 vorka_check(release.sizes COMMAND tests/sizes_check.sh ${VORKA_RELEASE}/dist ${VORKA_RELEASE}/builds
   NEEDS i686-w64-mingw32-nm=binutils-mingw-w64-i686 TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
 vorka_check(release.reproducible COMMAND tests/release_reproducible_check.sh ${VORKA_RELEASE}/dist
-  NEEDS faketime=faketime TIMEOUT 2400 PROCESSORS 2 LABELS "release;slow" FIXTURES_REQUIRED release
+  NEEDS faketime=faketime TIMEOUT 2400 PROCESSORS 2 LABELS release slow FIXTURES_REQUIRED release
   RESOURCE_LOCK release)
 vorka_check(package.windows-zips COMMAND tests/windows_zips_check.sh ${VORKA_RELEASE}/dist
   NEEDS python3=python3 i686-w64-mingw32-objdump=binutils-mingw-w64-i686
-  TIMEOUT 300 LABELS "package;windows" FIXTURES_REQUIRED release)
+  TIMEOUT 300 LABELS package windows FIXTURES_REQUIRED release)
 foreach(architecture IN ITEMS amd64 arm64)
   set(needs lintian=lintian tmux=tmux)
   if(architecture STREQUAL "arm64")
@@ -195,11 +207,19 @@ foreach(architecture IN ITEMS amd64 arm64)
   endif()
   vorka_check(package.${architecture}
     COMMAND tests/package_check.sh ${VORKA_RELEASE}/dist ${architecture}
-    NEEDS ${needs} TIMEOUT 1200 LABELS "package;slow" FIXTURES_REQUIRED "release;qemu")
+    NEEDS ${needs} TIMEOUT 1200 LABELS package slow FIXTURES_REQUIRED release qemu)
 endforeach()
 
+# The source package holds the sources alone; an in-place package build
+# and tools/build-deb.sh give the same bytes; nocheck by option or profile.
+vorka_check(package.source COMMAND tests/source_package_test.sh
+  NEEDS dpkg-source=dpkg-dev lintian=lintian TIMEOUT 900 LABELS package)
+vorka_check(package.same-bytes COMMAND tests/deb_same_bytes_test.sh
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 PROCESSORS 2 LABELS package slow)
+vorka_check(package.build-deb-options COMMAND tests/build_deb_options_test.sh
+  NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
 vorka_check(package.maintainer COMMAND tests/deb_maintainer_check.sh
-  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS "package;slow")
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS package slow)
 
 # The standalone Linux programs of the release, static on musl: the
 # release's files (processor, static, stripped, size, exit statuses,
@@ -208,9 +228,9 @@ vorka_check(package.maintainer COMMAND tests/deb_maintainer_check.sh
 # qemu; the x86-64 one under limits on its address space.
 vorka_check(release.standalone COMMAND tests/check_linux_release.sh ${VORKA_RELEASE}/dist
   NEEDS readelf=binutils qemu-aarch64-static=qemu-user-static
-  TIMEOUT 300 LABELS "release;standalone" FIXTURES_REQUIRED "release;qemu")
+  TIMEOUT 300 LABELS release standalone FIXTURES_REQUIRED release qemu)
 vorka_check(standalone.no-cxx-runtime.self-test COMMAND tests/check_no_cxx_runtime.sh --self-test
-  NEEDS g++=g++ musl-gcc=musl-tools TIMEOUT 300 LABELS "standalone;tools")
+  NEEDS g++=g++ musl-gcc=musl-tools TIMEOUT 300 LABELS standalone tools)
 foreach(cpu IN ITEMS x86_64 aarch64)
   set(program ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-${cpu})
   set(runner)
@@ -226,22 +246,22 @@ foreach(cpu IN ITEMS x86_64 aarch64)
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   vorka_check(standalone.${cpu}.no-cxx-runtime
     COMMAND tests/check_no_cxx_runtime.sh ${VORKA_RELEASE}/builds/linux-musl-${cpu}/vorka.map
-    TIMEOUT 60 LABELS "standalone;release" FIXTURES_REQUIRED release)
+    TIMEOUT 60 LABELS standalone release FIXTURES_REQUIRED release)
   vorka_check(standalone.${cpu}.terminal
     COMMAND python3 tests/terminal_e2e.py ${CMAKE_BINARY_DIR}/standalone-${cpu}/vorka
-    NEEDS ${needs} TIMEOUT 900 LABELS "standalone;terminal;slow" FIXTURES_REQUIRED "release;qemu")
+    NEEDS ${needs} TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release qemu)
   vorka_check(standalone.${cpu}.doc-examples
     COMMAND python3 tools/check_doc_examples.py ${CMAKE_BINARY_DIR}/standalone-${cpu}
-    NEEDS ${needs} TIMEOUT 900 LABELS "standalone;terminal;slow" FIXTURES_REQUIRED "release;qemu")
+    NEEDS ${needs} TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release qemu)
 endforeach()
 vorka_check(standalone.x86_64.emulators
   COMMAND python3 tests/emulators_e2e.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
     ${CMAKE_BINARY_DIR}/emulators/node_modules
   NEEDS python3=python3 emacs=emacs-nox node=nodejs strace=strace
-  TIMEOUT 900 LABELS "standalone;terminal;slow" FIXTURES_REQUIRED "release;emulators")
+  TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release emulators)
 vorka_check(standalone.x86_64.memory-limits
   COMMAND python3 tests/memory_limits_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
-  NEEDS python3=python3 TIMEOUT 300 LABELS "standalone;slow" FIXTURES_REQUIRED release)
+  NEEDS python3=python3 TIMEOUT 300 LABELS standalone slow FIXTURES_REQUIRED release)
 
 # The Windows programs under Wine, in a terminal of their own: the 64-bit
 # test programs, and the 32-bit program of the release's zip with the i686
@@ -250,7 +270,7 @@ vorka_check(standalone.x86_64.memory-limits
 vorka_check(windows.wine COMMAND tests/windows_wine.sh
   ${CMAKE_SOURCE_DIR}/build-mingw-i686 ${CMAKE_SOURCE_DIR}/build-mingw-x86_64 ${VORKA_RELEASE}/dist
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386 tmux=tmux
-  TIMEOUT 3600 LABELS "windows;slow" FIXTURES_REQUIRED "mingw-i686;mingw-x86_64;release;qemu;wine"
+  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED mingw-i686 mingw-x86_64 release qemu wine
   RESOURCE_LOCK wine-prefix)
 # Whatever way the Wine run ended (a time limit reached kills it outright),
 # its terminal and the Wine processes of its prefix go.

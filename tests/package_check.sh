@@ -5,7 +5,7 @@
 # shown, its control fields, files and documents, the program hardened and
 # its debug symbols apart, the package installed by dpkg into a root of its
 # own and run (the arm64 one under qemu, with the C library of Debian's
-# arm64 cross toolchain), its bash completion, and the examples of README.md
+# arm64 cross toolchain), and the examples of README.md
 # and the man page run on the packaged program in a real terminal.
 #   package_check.sh DIST ARCHITECTURE
 set -uo pipefail
@@ -15,8 +15,6 @@ version=$(vorka_version)
 run() { timeout "$@"; }
 package=$dist/vorka_${version}_$architecture.deb
 dbgsym=$dist/vorka-dbgsym_${version}_$architecture.deb
-# The release's date, which dates the newest changelog entry too.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 [ "$changelog_version" = "$version" ] ||
   fail "debian/changelog is at version $changelog_version, CMakeLists.txt at $version"
@@ -78,17 +76,16 @@ EOF
   fi
   run 60 dpkg-deb -x "$package" "$root" || fail "dpkg-deb -x $package"
 
-  # The documents: the man page as written, compressed; the changelog,
-  # its newest entry dated by the sources' time; the machine-readable
-  # copyright file.
+  # The documents: the man page as written, compressed; the changelog as
+  # it stands in the sources; the machine-readable copyright file.
   local doc=$root/usr/share/doc/vorka
   zcat "$root/usr/share/man/man1/vorka.1.gz" | cmp -s - man/vorka.1 ||
     fail "the $architecture package's man page is not man/vorka.1"
   zcat "$doc/changelog.gz" >"$work/changelog"
   [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
     fail "the $architecture package's changelog is not at version $version"
-  [ "$(dpkg-parsechangelog -l "$work/changelog" -S Timestamp)" = "$SOURCE_DATE_EPOCH" ] ||
-    fail "the $architecture package's changelog is not dated by the last commit"
+  cmp -s "$work/changelog" debian/changelog ||
+    fail "the $architecture package's changelog is not debian/changelog as it stands"
   head -n 1 "$doc/copyright" |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the $architecture package's copyright file is not machine-readable"
@@ -181,48 +178,6 @@ else
   chmod +x "$bin/vorka"
 fi
 check_silent_runs "$bin/vorka" "the installed $architecture package"
-
-echo "-- bash completion (from the package)"
-completion=$root/usr/share/bash-completion/completions/vorka
-# Run in a folder of one-letter files: a "?" left open to file-name expansion
-# would turn into one of them.
-mkdir -p "$work/letters" && touch "$work/letters/"{a,b,x}
-if ! result=$(cd "$work/letters" && run 30 bash --norc --noprofile -c '
-  source "$1" || exit 1
-  complete -p vorka >/dev/null || { echo "no completion for vorka"; exit 1; }
-  # Cases: the words before the cursor word, the cursor word, and the
-  # expected replies.
-  while IFS="|" read -r before word expected; do
-    read -r -a COMP_WORDS <<<"$before"
-    COMP_WORDS+=("$word")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMPREPLY=(stale)
-    _vorka vorka "$word" "${COMP_WORDS[COMP_CWORD - 1]}"
-    if [ "${COMPREPLY[*]}" != "$expected" ]; then
-      echo "after \"$before\", \"$word\" completes to \"${COMPREPLY[*]}\", not \"$expected\""
-    fi
-  done <<"CASES"
-vorka||/b /o /d /h /?
-vorka|/|/b /o /d /h /?
-vorka|-|-b -o -d -h -?
-vorka|/h|/h
-vorka|-?|-?
-vorka|/B|/B
-vorka|-D|-D
-vorka|/x|
-vorka|ff|
-vorka|-5|
-vorka /h|f|
-vorka /h ff|/|/b /o /d /h /?
-CASES
-' _ "$completion" 2>&1); then
-  fail "bash completion: $result"
-elif [ -n "$result" ]; then
-  fail "bash completion:"$'\n'"$result"
-else
-  ok "bash completion"
-fi
-
 
 echo "-- documentation examples in a terminal (the packaged program)"
 if run 600 python3 tools/check_doc_examples.py "$bin"; then
