@@ -190,8 +190,7 @@ vorka_check(lint.clang-tidy
 
 # ---------------------------------------------------------------- the release's artifacts
 vorka_check(release.artifacts COMMAND tests/release_artifacts_check.sh ${VORKA_RELEASE}/dist
-  NEEDS unzip=unzip readelf=binutils /usr/lib/wine/wine64=wine64
-  TIMEOUT 900 LABELS release FIXTURES_REQUIRED release)
+  NEEDS readelf=binutils TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
 vorka_check(release.sizes COMMAND tests/sizes_check.sh ${VORKA_RELEASE}/dist ${VORKA_RELEASE}/builds
   NEEDS i686-w64-mingw32-nm=binutils-mingw-w64-i686 TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
 vorka_check(release.reproducible COMMAND tests/release_reproducible_check.sh ${VORKA_RELEASE}/dist

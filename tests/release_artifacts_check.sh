@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-# The release's artifacts are whole and work: SHA256SUMS lists and verifies
-# each, the Linux program gives its exit status, the zipped programs are
-# whole Windows programs and the 64-bit one, which Wine runs without
-# emulation, gives its exit status too; each dbgsym package holds the debug
-# symbols of its program.
+# The release's artifacts are whole: SHA256SUMS lists and verifies each, the
+# Linux program gives its exit status, and each dbgsym package holds the
+# debug symbols of its program. (The zips: tests/windows_zips_check.sh and
+# the Wine check; the standalone programs: tests/check_linux_release.sh.)
 #   release_artifacts_check.sh DIST
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
 dist=$1
 version=$(vorka_version)
-export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'timeout 60 /usr/lib/wine/wineserver -k 2>/dev/null' EXIT
 
 if (cd "$dist" && sha256sum --check --strict SHA256SUMS >/dev/null); then
   ok "SHA256SUMS verifies every artifact"
@@ -30,16 +27,6 @@ done
 status=0
 timeout 10 "$dist/vorka-$version-Linux-x86_64" /h ff >/dev/null 2>&1 </dev/null || status=$?
 [ "$status" -eq 255 ] || fail "the released Linux program: vorka /h ff exited $status, not 255"
-
-for bits in i686 x86_64; do
-  mkdir -p "$work/zip-$bits"
-  unzip -q -o "$dist/vorka-$version-Windows-$bits.zip" -d "$work/zip-$bits"
-done
-status=0
-timeout 300 /usr/lib/wine/wine64 "$work/zip-x86_64/VORKA.exe" /h ff >/dev/null 2>&1 </dev/null || status=$?
-[ "$status" -eq 255 ] || fail "the released 64-bit VORKA.exe under Wine: exited $status, not 255"
-
-# The standalone programs and their notices: tests/check_linux_release.sh.
 
 for architecture in amd64 arm64; do
   rm -rf "$work/deb" && mkdir -p "$work/deb"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-# The Windows programs under Wine: the x86-64 unit tests and the console test
-# driver under Wine's 64-bit loader; then the 32-bit program of the release's
+# The Windows programs under Wine: the x86-64 unit tests, the console test
+# driver and the release's 64-bit program under Wine's 64-bit loader; then the 32-bit program of the release's
 # zip and the i686 unit tests under Wine's 32-bit loader, which qemu-i386
 # emulates (these machines' kernels run no 32-bit code): few cases, as each
 # 32-bit process takes about a minute to start. Wine's console calls work
@@ -16,7 +16,7 @@ script=$source_dir/tests/windows_wine.sh
 if [ "$1" = --clean-up ]; then
   build_x86_64=$2
 elif [ "$1" = --in-terminal ]; then
-  build_i686_tests=$2 build_x86_64=$3 program32_dir=$4
+  build_i686_tests=$2 build_x86_64=$3 program32_dir=$4 program64_dir=$5
 else
   build_i686_tests=$1 build_x86_64=$2 dist=$3
 fi
@@ -145,7 +145,10 @@ if [ "$1" = --in-terminal ]; then
   fi
   run unit 600 "$wine64" "$build_x86_64/vorka_tests.exe"
   run driver 900 "$wine64" "$build_x86_64/vorka_console_driver.exe"
-  if [ "${5:-}" = with-32-bit ]; then
+  # The released 64-bit program, from its zip: its silent run's exit status
+  # is its value.
+  run released64 300 "$wine64" "$program64_dir/VORKA.exe" /h ff
+  if [ "${6:-}" = with-32-bit ]; then
     # A 32-bit program must start at all: the program from the zip, its
     # silent run, whose exit status is its value.
     run start32 900 "$wine32" "$program32_dir/VORKA.exe" /b 101
@@ -190,10 +193,12 @@ logs=$build_x86_64/wine-logs
 # The logs of the last run only; they are copied to the evidence at the end.
 rm -rf "$logs" && mkdir -p "$logs"
 version=$(vorka_version)
-program32_dir=$work/program32
-mkdir -p "$program32_dir"
+program32_dir=$work/program32 program64_dir=$work/program64
+mkdir -p "$program32_dir" "$program64_dir"
 unzip -q -o "$dist/vorka-$version-Windows-i686.zip" VORKA.exe -d "$program32_dir" ||
   fail "no VORKA.exe in the release's i686 zip"
+unzip -q -o "$dist/vorka-$version-Windows-x86_64.zip" VORKA.exe -d "$program64_dir" ||
+  fail "no VORKA.exe in the release's x86_64 zip"
 wine_started=$SECONDS
 # The 32-bit runs need Wine's 32-bit loader and qemu-i386 registered for
 # it. A prefix made while 32-bit processes could not start has an empty
@@ -213,7 +218,7 @@ fi
 [ -d "$WINEPREFIX" ] && echo "   the Wine prefix of an earlier run, with its 32-bit side"
 rm -f "$tmux_socket"
 if ! timeout 10 tmux -S "$tmux_socket" -f /dev/null new-session -d -x 120 -y 40 \
-     "bash '$script' --in-terminal '$build_i686_tests' '$build_x86_64' '$program32_dir' $with_32_bit"; then
+     "bash '$script' --in-terminal '$build_i686_tests' '$build_x86_64' '$program32_dir' '$program64_dir' $with_32_bit"; then
   fail "tmux: no terminal for the Wine part"
 fi
 # The steps' own limits add up to far more than the 10 to 20 minutes they
@@ -255,6 +260,11 @@ stop_wine
   else
     explain unit "unit tests under Wine"
   fi
+  if [ "$(status_of released64)" = 255 ]; then
+    ok "the released 64-bit VORKA.exe /h ff exited 255"
+  else
+    explain released64 "the released 64-bit VORKA.exe /h ff (expected 255)"
+  fi
   if [ "$(status_of driver)" = 0 ]; then
     sed 's/^/   /' "$logs/driver.log"
     ok "console driver: $(tail -n 1 "$logs/driver.log")"
@@ -286,7 +296,7 @@ stop_wine
       fi
     fi
   fi
-  for step in prefix unit driver start32 driver32 unit32; do
+  for step in prefix unit driver released64 start32 driver32 unit32; do
     if [ -e "$logs/$step.status" ] && [ -e "$logs/$step.started" ]; then
       printf '   %s: %s s\n' "$step" "$(($(stat -c %Y "$logs/$step.status") - $(stat -c %Y "$logs/$step.started")))"
     fi
