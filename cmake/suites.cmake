@@ -278,6 +278,8 @@ add_test(NAME windows.wine-cleanup
 set_tests_properties(windows.wine-cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120 LABELS setup)
 
 # The Wine run is the longest check and waits on one emulated process at a
-# time: what it needs is built first, so that it runs beside the rest.
+# time: what it needs is built first, so that it runs beside the rest. The
+# test presets run three checks at once: two slots for the builds, which
+# use both cores, and one for the Wine run beside them.
 set_tests_properties(setup.qemu build.mingw-i686 build.mingw-x86_64 release.build PROPERTIES COST 10000)
 set_tests_properties(windows.wine PROPERTIES COST 5000)
