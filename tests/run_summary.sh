@@ -43,13 +43,8 @@ if [ "${#kept[@]}" -gt 0 ]; then
 fi
 # Processes that the checks left running: they carry the run's folder in
 # their environment (tests/run_check.sh).
-leftovers=()
-for process in /proc/[0-9]*; do
-  pid=${process#/proc/}
-  [ "$pid" = $$ ] && continue
-  { tr '\0' '\n' <"$process/environ"; } 2>/dev/null | grep -qxF "VORKA_CHECK_RUN=$root" &&
-    leftovers+=("$pid")
-done
+mapfile -t leftovers < <(grep -lzxF "VORKA_CHECK_RUN=$root" /proc/[0-9]*/environ 2>/dev/null |
+  sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p' | grep -vx "$$")
 if [ "${#leftovers[@]}" -gt 0 ]; then
   echo "FAIL: the checks left processes running; ending them:"
   ps -o pid=,args= -p "$(IFS=,; echo "${leftovers[*]}")" | sed 's/^/  /'
