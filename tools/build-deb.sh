@@ -24,7 +24,7 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 architecture=$1
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 source "$source_dir/tools/output-folder.sh"
 # FOLDER counts from the current folder; it must be new, empty, or made by
 # an earlier run (tools/output-folder.sh).
@@ -38,12 +38,14 @@ version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 copy=$out/vorka-$version
 mkdir -p "$copy"
 # The sources as git has them; without git (a copy of a checkout), every
-# file but the build folders.
-if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+# file but the build folders. A copy that lies inside another checkout (in
+# its build folder, say) is not that checkout's sources: only a checkout of
+# its own counts.
+if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
   git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
     xargs -0 cp --parents -t "$copy"
 else
-  tar -C "$source_dir" --exclude='./build*' --exclude=./dist --exclude=./.git -cf - . |
+  tar -C "$source_dir" --exclude='./build*' --exclude=./dist --exclude=./dist-builds --exclude=./.git -cf - . |
     tar -C "$copy" -xmf -
 fi
 

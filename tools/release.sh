@@ -25,7 +25,7 @@
 # (default: DIST-builds), count from the current folder; each must be new,
 # empty, or made by an earlier run (tools/output-folder.sh).
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 source "$source_dir/tools/output-folder.sh"
 builds=
 if [ "${1:-}" = --builds ]; then
@@ -43,7 +43,8 @@ cd "$source_dir"
 umask 022
 export LC_ALL=C TZ=UTC
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  if ! SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
+  if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" != "$source_dir" ] ||
+     ! SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
     echo "release.sh: not a git checkout; set SOURCE_DATE_EPOCH to the sources' time" >&2
     exit 1
   fi
