@@ -18,7 +18,9 @@ if ! command -v apt-get >/dev/null || ! command -v python3 >/dev/null; then
   echo "SKIP: no apt-get or python3 here"
   exit 125
 fi
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+# grep reads the whole list: with pipefail, a grep -q that stops at the
+# first line can leave dpkg writing into a closed pipe, and fail.
+if ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
   echo "SKIP: i386 is not among dpkg's architectures (tools/setup-debian.sh --all adds it)"
   exit 125
 fi

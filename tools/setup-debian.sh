@@ -40,7 +40,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 if [ "${lists[*]}" != debian-packages-build.txt ]; then
   for architecture in i386 arm64; do
-    dpkg --print-foreign-architectures | grep -qx "$architecture" || dpkg --add-architecture "$architecture"
+    dpkg --print-foreign-architectures | grep -x "$architecture" >/dev/null || dpkg --add-architecture "$architecture"
   done
 fi
 apt-get update
