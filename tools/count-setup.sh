@@ -10,7 +10,7 @@
 #   build: N packages, N MB to download, N MB installed
 #   all: N packages, N MB to download, N MB installed
 # "build" for `tools/setup-debian.sh` (debian-packages-build.txt), "all" for
-# `tools/setup-debian.sh --all` (both lists, with i386 added to dpkg's
+# `tools/setup-debian.sh --all` (both lists, with i386 and arm64 added to dpkg's
 # architectures). Nothing is installed or downloaded: apt-get simulates,
 # from this machine's package lists (run apt-get update first), against a
 # dpkg database of its own that holds a minimal system: the packages that
@@ -105,4 +105,4 @@ count() {
 }
 
 count build "$native" "${lists[0]}"
-count all "$native,i386" "${lists[@]}"
+count all "$native,i386,arm64" "${lists[@]}"
