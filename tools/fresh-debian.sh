@@ -25,8 +25,9 @@
 # The mounts live in a mount namespace of the run's own and the commands in
 # a PID namespace of their own: whatever way the run ends, every process it
 # started is ended and everything is unmounted, then FOLDER/root is removed
-# (kept with --keep-root) and the binfmt_misc entries that the commands
-# registered are taken out again.
+# (kept with --keep-root). binfmt_misc is one for the whole machine: what
+# the commands register there (tools/binfmt-qemu.sh) stays registered, as
+# it would after a run on the machine itself; other runs may be using it.
 #
 # Options:
 #   --refresh-base     make the base system again, from today's packages
@@ -216,7 +217,7 @@ run_inside() {
   # Globals, not locals: the traps use them after the function is left.
   root=$1 limit=$2 binfmt_host=$3
   shift 3
-  mounts=() status=0 binfmt_before=''
+  mounts=() status=0
   binfmt=$root/proc/sys/fs/binfmt_misc
   local command started finished code
 
@@ -245,22 +246,9 @@ run_inside() {
       done
     done
   }
-  # binfmt_misc is one for the whole machine: what the commands registered
-  # there is taken out again.
-  binfmt_entries() {
-    find "$binfmt" -maxdepth 1 -type f ! -name register ! -name status -printf '%f\n' 2>/dev/null | sort
-  }
-  take_out_binfmt_entries() {
-    local entry
-    [ -e "$binfmt/register" ] || return 0
-    for entry in $(comm -13 <(echo "$binfmt_before") <(binfmt_entries)); do
-      echo -1 >"$binfmt/$entry" && echo "fresh-debian: took out the binfmt_misc entry $entry that the run registered"
-    done
-  }
   unmount_all() {
     local i
     [ -e "$root/proc/1" ] && end_processes
-    take_out_binfmt_entries
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
       timeout 60 umount "${mounts[i]}" 2>/dev/null ||
         timeout 60 umount --lazy "${mounts[i]}" ||
@@ -290,7 +278,6 @@ run_inside() {
   else
     mount_at "$binfmt" -t binfmt_misc binfmt_misc
   fi
-  binfmt_before=$(binfmt_entries)
 
   local index=0
   for command in "$@"; do
