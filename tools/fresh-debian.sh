@@ -13,9 +13,10 @@
 # unpacks it anew into FOLDER/root, clones the checkout's last commit (HEAD;
 # uncommitted changes are not in it) into /root/vorka, mounts /proc, /sys,
 # /dev, /dev/pts, /dev/shm and binfmt_misc there as a booted machine has
-# them, copies /etc/resolv.conf, and runs each COMMAND in turn with bash in
-# /root/vorka, as root, with no standard input, stopping at the first that
-# fails. The default commands are the README's two:
+# them, copies /etc/resolv.conf and the certificate authorities added to
+# the host's (/usr/local/share/ca-certificates), and runs each COMMAND in
+# turn with bash in /root/vorka, as root, with no standard input, stopping
+# at the first that fails. The default commands are the README's two:
 #   tools/setup-debian.sh && cmake --preset default && cmake --build --preset default && build/vorka /h ff; test $? = 255
 #   tools/setup-debian.sh --all && tools/test.sh
 # Each command's time and status is printed as
@@ -208,8 +209,17 @@ else
   fi
   say "cloned $checkout at ${branch:-HEAD} ($(git -C "$checkout" log -1 --format='%h %s' HEAD))"
 fi
+# The network's settings, as the host has them: its name servers, and the
+# certificate authorities that its administrator added (a network that
+# inspects TLS has one of its own). Debian keeps those apart from its own,
+# in /usr/local/share/ca-certificates, where the root's ca-certificates
+# finds them when a command installs it.
 rm -f -- "$root/etc/resolv.conf"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -RL /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
 
 # The part that mounts and runs, started by unshare as the first process of
 # a new PID namespace with a private mount namespace.
