@@ -18,7 +18,7 @@
 # turn with bash in /root/vorka, as root, with no standard input, stopping
 # at the first that fails. The default commands are the README's two:
 #   tools/setup-debian.sh && cmake --preset default && cmake --build --preset default && build/vorka /h ff; test $? = 255
-#   tools/setup-debian.sh --all && tools/test.sh
+#   tools/setup-debian.sh --all && cmake --workflow --preset full
 # Each command's time and status is printed as
 #   fresh-debian: COMMAND: N s, status S
 # The script exits with the first failing command's status (0 if all pass).
@@ -77,7 +77,7 @@ if [ $# -gt 0 ]; then
 else
   commands=(
     'tools/setup-debian.sh && cmake --preset default && cmake --build --preset default && build/vorka /h ff; test $? = 255'
-    'tools/setup-debian.sh --all && tools/test.sh'
+    'tools/setup-debian.sh --all && cmake --workflow --preset full'
   )
 fi
 
