@@ -170,9 +170,9 @@ finish() {
   fi
 }
 trap 'finish' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+trap 'say "interrupted (SIGINT), ending the run"; exit 130' INT
+trap 'say "terminated (SIGTERM), ending the run"; exit 143' TERM
+trap 'say "hung up (SIGHUP), ending the run"; exit 129' HUP
 
 if [ -n "$reuse_root" ]; then
   [ -d "$root/root/vorka" ] || die "--reuse-root: no root in $folder (run once with --keep-root)"
@@ -273,8 +273,8 @@ run_inside() {
     mounts+=("$target")
   }
   trap 'unmount_all' EXIT
-  trap 'echo "fresh-debian: interrupted, ending the run" >&2; exit 130' INT
-  trap 'echo "fresh-debian: terminated, ending the run" >&2; exit 143' TERM HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM HUP
 
   # A new proc shows this namespace's processes, as a machine shows its own.
   mount_at "$root/proc" -t proc proc
