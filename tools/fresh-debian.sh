@@ -140,13 +140,16 @@ remove_root() {
 # the background so that a signal is acted on at once.
 step=
 bounded() {
-  local limit=$1 code=0
+  local limit=$1 code=0 started=$SECONDS
   shift
   timeout -k 60 "$limit" "$@" </dev/null &
   step=$!
   wait "$step" || code=$?
   step=
-  [ "$code" -eq 124 ] && echo "TIMEOUT: fresh-debian: $1: no end within $limit s" >&2
+  # 124 is also the status of a command that ran out of its own time.
+  if [ "$code" -eq 124 ] && [ $((SECONDS - started)) -ge "$limit" ]; then
+    echo "TIMEOUT: fresh-debian: $1: no end within $limit s" >&2
+  fi
   return "$code"
 }
 
