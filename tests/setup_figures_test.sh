@@ -62,10 +62,18 @@ if not found or len(found) > len(expected):
     print("FAIL: README.md gives %d sets of figures (%s), tools/count-setup.sh counts %d:\n%s" % (
         len(found), "; ".join(", ".join(f) for f in found), len(expected), "\n".join(counted)))
     sys.exit(1)
+def near(written, counted):
+    # Debian's updates move the sizes a little from day to day: a figure
+    # within 3 % of the count is current, a stale one is further off.
+    written, counted = int(written.replace(",", "")), int(counted.replace(",", ""))
+    return abs(written - counted) <= 0.03 * counted
+
+
 for (label, numbers), written in zip(expected, found):
-    if tuple(written) != tuple(numbers):
+    if not all(near(w, n) for w, n in zip(written, numbers)):
         print("FAIL: README.md says %s packages, %s MB to download and %s MB installed for %s; "
-              "tools/count-setup.sh counts %s, %s MB and %s MB" % (written + (label,) + numbers))
+              "tools/count-setup.sh counts %s, %s MB and %s MB (3 %% either way is taken)"
+              % (written + (label,) + numbers))
         failures += 1
     else:
         print("ok: README.md's figures for %s: %s packages, %s MB, %s MB" % ((label,) + numbers))
