@@ -44,7 +44,7 @@ list(APPEND vorka_musl_flags "-isystem ${vorka_musl_builtin}" "-isystem ${vorka_
 list(APPEND vorka_musl_flags "'-D__GLIBC_PREREQ(major,minor)=0'")
 list(JOIN vorka_musl_flags " " CMAKE_CXX_FLAGS_INIT)
 
-# musl's start-up files and C library in place of glibc's (the spec file that
+# musl's start-up files and C library in place of glibc's (the GCC specs file that
 # musl-dev gives its musl-gcc), statically: the program runs on any Linux.
 # No read-only-after-relocation segment: in a static program musl's start-up
 # never makes it read-only, and on arm64, whose pages may be 64 KiB, the
