@@ -44,5 +44,11 @@ if [ "${lists[*]}" != debian-packages-build.txt ]; then
   done
 fi
 apt-get update
-# shellcheck disable=SC2046
-apt-get install -y --no-install-recommends $(cat "${lists[@]}" | grep -v '^#')
+packages=$(cat "${lists[@]}" | grep -v '^#')
+# A Node.js installed from outside Debian (its own npm included) conflicts
+# with Debian's npm package: where node and npm are there, they are kept.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  packages=$(grep -vx -e nodejs -e npm <<<"$packages")
+fi
+# shellcheck disable=SC2086
+apt-get install -y --no-install-recommends $packages
