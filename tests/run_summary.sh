@@ -50,7 +50,10 @@ if [ "${#leftovers[@]}" -gt 0 ]; then
   ps -o pid=,args= -p "$(IFS=,; echo "${leftovers[*]}")" | sed 's/^/  /'
   kill -TERM "${leftovers[@]}" 2>/dev/null
   sleep 2
-  kill -KILL "${leftovers[@]}" 2>/dev/null
+  # Only those that still carry the mark: a number may be another's by now.
+  for pid in "${leftovers[@]}"; do
+    grep -qzxF "VORKA_CHECK_RUN=$root" "/proc/$pid/environ" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+  done
   status=1
 fi
 if [ ! -c /dev/null ]; then
