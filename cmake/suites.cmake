@@ -283,3 +283,7 @@ set_tests_properties(windows.wine-cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEO
 # use both cores, and one for the Wine run beside them.
 set_tests_properties(setup.qemu build.mingw-i686 build.mingw-x86_64 release.build PROPERTIES COST 10000)
 set_tests_properties(windows.wine PROPERTIES COST 5000)
+
+# This tree's own tests are part of the run too: the summary, which ends
+# what the checks left running, must come after them, not beside them.
+set_tests_properties(unit agreement platform terminal PROPERTIES FIXTURES_REQUIRED run)
