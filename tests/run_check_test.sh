@@ -53,6 +53,17 @@ output=$(VORKA_FULL_RUN=1 bash "$summary" end "$root") || status=$?
 [ "$status" -ne 0 ] || fail "a full run with skips passed"
 grep -q "allows no skip" <<<"$output" || fail "the full run's summary does not say why it failed"
 
+# A process that a check leaves running, as a tmux server would, is ended
+# by the summary, which fails.
+bash "$summary" begin "$root" >/dev/null
+bash "$run_check" leaves-one "$root" -- sh -c 'setsid sleep 300 </dev/null >/dev/null 2>&1 &' >/dev/null
+sleep 0.5
+status=0
+output=$(bash "$summary" end "$root") || status=$?
+[ "$status" -ne 0 ] || fail "the summary passed a run that left a process running"
+grep -q "sleep 300" <<<"$output" || fail "the summary does not name the process left running:"$'\n'"$output"
+pgrep -f "^sleep 300$" >/dev/null && fail "the process left running was not ended"
+
 # A clean run: the summary passes a full run.
 bash "$summary" begin "$root" >/dev/null
 bash "$run_check" passes "$root" -- true >/dev/null
