@@ -42,14 +42,26 @@ list(APPEND vorka_musl_flags "-isystem ${vorka_musl_builtin}" "-isystem ${vorka_
 # GCC's C++ headers (bits/os_defines.h) test glibc's version with
 # __GLIBC_PREREQ, which musl does not define: no glibc version is at hand.
 list(APPEND vorka_musl_flags "'-D__GLIBC_PREREQ(major,minor)=0'")
+# Position-dependent code, as a static program is loaded at its one address:
+# tables of pointers (the code page 437 glyphs) then go with the read-only
+# data instead of into a writable segment of their own, and the code is a
+# little smaller.
+list(APPEND vorka_musl_flags -fno-pie)
 list(JOIN vorka_musl_flags " " CMAKE_CXX_FLAGS_INIT)
 
 # musl's start-up files and C library in place of glibc's (the GCC specs file that
 # musl-dev gives its musl-gcc), statically: the program runs on any Linux.
-# No read-only-after-relocation segment: in a static program musl's start-up
-# never makes it read-only, and on arm64, whose pages may be 64 KiB, the
-# linker pads the file up to such a page boundary for it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -specs ${vorka_musl_libraries}/musl-gcc.specs -Wl,-z,norelro")
+# The segments are laid out for a run that touches as few pages as a program
+# that only writes its bytes (the standalone.page-faults check):
+# - no read-only-after-relocation segment (-z norelro): in a static program
+#   musl's start-up never makes it read-only, and on arm64, whose pages may
+#   be 64 KiB, the linker pads the file up to such a page boundary for it;
+# - code, read-only data and headers in one segment (-z noseparate-code):
+#   one mapping, which the kernel maps around the first fault, where three
+#   segments fault three times; the file loses the padding between them;
+# - not position-independent (-no-pie, with -fno-pie above).
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-static -no-pie -specs ${vorka_musl_libraries}/musl-gcc.specs -Wl,-z,norelro -Wl,-z,noseparate-code")
 
 # Libraries and headers come from musl's folders only; programs from the host.
 set(CMAKE_FIND_ROOT_PATH ${vorka_musl_libraries})

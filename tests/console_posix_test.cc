@@ -30,6 +30,7 @@
 #include "console/startup.h"
 #include "console_model.h"
 #include "cp437.h"
+#include "posix_calls.h"
 #include "posix_layer.h"
 #include "terminal_model.h"
 #include "winapi.h"
@@ -122,7 +123,7 @@ TEST_F(TerminalTest, ReportsTheTerminalSizeAndTheCursorAtTheStartOfTheLastRow) {
   EXPECT_EQ(Drain(Master()), "") << "the terminal was sent something";
 }
 
-TEST_F(TerminalTest, CarriesTheCursorAndKeepsItsRowThroughAResize) {
+TEST_F(TerminalTest, CarriesTheCursorAndLearnsTheSizeOncePerRun) {
   ASSERT_TRUE(SetConsoleCursorPosition(Console(), COORD{7, kRows - 1}));
   EXPECT_EQ(Drain(Master()), "") << "the cursor moves when something is drawn or at the end";
   EXPECT_EQ(Sent(Master()), "\x1b[7C");
@@ -131,16 +132,55 @@ TEST_F(TerminalTest, CarriesTheCursorAndKeepsItsRowThroughAResize) {
   EXPECT_EQ(info.dwCursorPosition.X, 7);
   EXPECT_EQ(info.dwCursorPosition.Y, kRows - 1);
 
-  // Rows count from the bottom: the cursor stays on the terminal's row.
+  // A run lasts milliseconds: a resize meanwhile is not asked after, and
+  // the next run learns the new size.
   winsize smaller{};
   smaller.ws_col = 4;
   smaller.ws_row = 2;
   ASSERT_EQ(ioctl(terminal_.Slave(), TIOCSWINSZ, &smaller), 0);
   ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
+  EXPECT_EQ(info.dwSize.X, kColumns);
+  EXPECT_EQ(info.dwSize.Y, kRows);
+  ForgetConsoleState();
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
   EXPECT_EQ(info.dwSize.X, 4);
-  EXPECT_EQ(info.dwCursorPosition.X, 3);
+  EXPECT_EQ(info.dwSize.Y, 2);
+  EXPECT_EQ(info.dwCursorPosition.X, 0);
   EXPECT_EQ(info.dwCursorPosition.Y, 1);
 }
+
+// A terminal that reports no size, as a serial line may, is taken as 80 by
+// 24; positions are 16-bit, so a larger one is held at 32767.
+struct ReportedSizeCase {
+  int columns;
+  int rows;
+  SHORT used_columns;
+  SHORT used_rows;
+};
+
+class ReportedSizeTest : public testing::TestWithParam<ReportedSizeCase> {};
+
+TEST_P(ReportedSizeTest, GivesTheScreenBuffersSize) {
+  const ReportedSizeCase& c = GetParam();
+  PseudoTerminal terminal(c.columns, c.rows);
+  ASSERT_TRUE(terminal.Opened());
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(terminal.Console(), &info));
+  EXPECT_EQ(info.dwSize.X, c.used_columns);
+  EXPECT_EQ(info.dwSize.Y, c.used_rows);
+  EXPECT_EQ(info.dwCursorPosition.X, 0);
+  EXPECT_EQ(info.dwCursorPosition.Y, c.used_rows - 1);
+  EXPECT_EQ(info.srWindow.Right, c.used_columns - 1);
+  EXPECT_EQ(info.srWindow.Bottom, c.used_rows - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReportedSizeTest,
+                         testing::Values(ReportedSizeCase{0, 0, 80, 24},
+                                         ReportedSizeCase{0, 50, 80, 24},
+                                         ReportedSizeCase{100, 0, 80, 24},
+                                         ReportedSizeCase{1, 1, 1, 1},
+                                         ReportedSizeCase{132, 43, 132, 43},
+                                         ReportedSizeCase{40000, 65535, 32767, 32767}));
 
 TEST_F(TerminalTest, RefusesACursorOutsideTheScreen) {
   for (const COORD outside : {COORD{kColumns, 0}, COORD{0, kRows}, COORD{-1, 0}}) {
@@ -430,6 +470,9 @@ TEST(ConsoleOnATerminal, OneRowScrollsIntoTheScrollback) {
 }
 
 TEST(NotATerminal, EveryConsoleCallFailsAndNothingIsWritten) {
+  // A new process: the descriptor numbers of the terminals that earlier
+  // tests learned and closed come round again.
+  ForgetConsoleState();
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const HANDLE pipe_handle = HandleFromDescriptor(ends[1]);
@@ -465,78 +508,7 @@ TEST(StandardHandles, AreNeverNullAndDistinct) {
   EXPECT_EQ(GetStdHandle(12345), INVALID_HANDLE_VALUE);
 }
 
-// ---------------------------------------------------------------- control handler
-
-DWORD last_event = 0xFFFF;
-int events_seen = 0;
-
-BOOL KeepRunning(DWORD event) {
-  last_event = event;
-  ++events_seen;
-  return TRUE;
-}
-
-BOOL LetItEnd(DWORD) { return FALSE; }
-
-TEST(ConsoleControlHandler, SignalsBecomeConsoleEventsThatCanBeKept) {
-  ASSERT_TRUE(SetConsoleCtrlHandler(KeepRunning, TRUE));
-  const std::pair<int, DWORD> cases[] = {
-      {SIGINT, CTRL_C_EVENT}, {SIGQUIT, CTRL_BREAK_EVENT}, {SIGHUP, CTRL_CLOSE_EVENT}};
-  for (const auto& [signal_number, event] : cases) {
-    const int seen_before = events_seen;
-    raise(signal_number);
-    EXPECT_EQ(events_seen, seen_before + 1) << "signal " << signal_number;
-    EXPECT_EQ(last_event, event) << "signal " << signal_number;
-  }
-  EXPECT_TRUE(SetConsoleCtrlHandler(KeepRunning, FALSE));
-  EXPECT_FALSE(SetConsoleCtrlHandler(KeepRunning, FALSE));
-}
-
-TEST(ConsoleControlHandlerDeathTest, AnEventNobodyKeepsEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        SetConsoleCtrlHandler(LetItEnd, TRUE);
-        raise(SIGINT);
-      },
-      testing::KilledBySignal(SIGINT), "");
-  EXPECT_EXIT(
-      {
-        SetConsoleCtrlHandler(LetItEnd, TRUE);
-        SetConsoleCtrlHandler(KeepRunning, TRUE);  // the newest is asked first
-        raise(SIGHUP);
-        _exit(3);
-      },
-      testing::ExitedWithCode(3), "");
-}
-
-// ---------------------------------------------------------------- process services
-
-TEST(ExitProcessDeathTest, TheStatusCarriesTheLowEightBits) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::pair<UINT, int> cases[] = {{0, 0}, {255, 255}, {0xFFFFFFFBu, 251}, {256, 0},
-                                        {0x12345678u, 0x78}};
-  for (const auto& [code, status] : cases) {
-    EXPECT_EXIT(ExitProcess(code), testing::ExitedWithCode(status), "") << "code " << code;
-  }
-}
-
-TEST(ThreadLocalStorage, SlotsRunOutAndComeBack) {
-  std::vector<DWORD> slots;
-  for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;) {
-    ASSERT_LT(slots.size(), 4096u) << "slots never run out";
-    slots.push_back(slot);
-  }
-  ASSERT_FALSE(slots.empty());
-  int value = 0;
-  EXPECT_TRUE(TlsSetValue(slots.back(), &value));
-  EXPECT_TRUE(TlsFree(slots.back()));
-  EXPECT_FALSE(TlsSetValue(slots.back(), &value));
-  EXPECT_FALSE(TlsFree(slots.back()));
-  EXPECT_EQ(TlsAlloc(), slots.back());
-  for (const DWORD slot : slots) EXPECT_TRUE(TlsFree(slot));
-  EXPECT_FALSE(TlsSetValue(TLS_OUT_OF_INDEXES, &value));
-}
+// ---------------------------------------------------------------- whole runs
 
 // With every thread-local slot taken, start-up cannot set up the main
 // thread's state: the process ends with 255 and the terminal gets nothing.
@@ -552,6 +524,7 @@ TEST(StartupDeathTest, NoThreadLocalSlotEndsWith255BeforeAnyOutput) {
   EXPECT_EXIT(
       {
         dup2(slave, STDOUT_FILENO);
+        ForgetConsoleState();
         RememberProcessArguments(3, argv);
         while (TlsAlloc() != TLS_OUT_OF_INDEXES) {
         }
@@ -563,61 +536,76 @@ TEST(StartupDeathTest, NoThreadLocalSlotEndsWith255BeforeAnyOutput) {
   close(master);
 }
 
-TEST(GlobalMemory, ZeroInitialisedWhenAskedFor) {
-  constexpr SIZE_T kBytes = 4096;
-  void* block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, kBytes);
-  ASSERT_NE(block, nullptr);
-  const std::vector<unsigned char> zeros(kBytes, 0);
-  EXPECT_EQ(std::memcmp(block, zeros.data(), kBytes), 0);
-  EXPECT_EQ(GlobalFree(block), nullptr);
-  void* empty = GlobalAlloc(GMEM_FIXED, 0);
-  EXPECT_NE(empty, nullptr);
-  GlobalFree(empty);
+
+// What a run's standard descriptors are.
+enum class Stream { kTerminal, kPipe };
+
+struct WholeRunCase {
+  const char* name;
+  std::vector<const char*> argv;
+  Stream input, output, error;
+  int status;
+  // The calls made on standard input, output and error, as
+  // "ioctl 0 1 0, write 0 1 0".
+  std::string calls;
+  bool drawn;  // whether the terminal was drawn on
+};
+
+void PrintTo(const WholeRunCase& c, std::ostream* out) { *out << c.name; }
+
+class WholeRunTest : public testing::TestWithParam<WholeRunCase> {};
+
+// The program from its entry to its exit on descriptors of each kind: the
+// layer asks each output stream once at most, standard input never, and
+// sends a run in one write. Nothing reaches a pipe.
+TEST_P(WholeRunTest, AsksEachStreamOnceAndWritesOnce) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps the descriptors opened here
+  const WholeRunCase& c = GetParam();
+  PseudoTerminal terminal(kColumns * 8, kRows * 4);
+  ASSERT_TRUE(terminal.Opened());
+  int pipe_ends[2];
+  int report[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(pipe(report), 0);
+  const auto run = [&] {
+    const Stream kinds[] = {c.input, c.output, c.error};
+    for (int fd = 0; fd < 3; ++fd) {
+      dup2(kinds[fd] == Stream::kTerminal ? terminal.Slave() : pipe_ends[1], fd);
+    }
+    ForgetConsoleState();
+    RememberProcessArguments(static_cast<int>(c.argv.size()), c.argv.data());
+    posix_calls::ForgetCalls();
+    posix_calls::ReportCallsAtExit(report[1]);
+    ProcessEntry();
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(c.status), "");
+  close(report[1]);
+  close(pipe_ends[1]);
+  EXPECT_EQ(Drain(report[0]), c.calls);
+  const std::string drawn = Drain(terminal.Master());
+  EXPECT_EQ(!drawn.empty(), c.drawn) << drawn;
+  EXPECT_EQ(Drain(pipe_ends[0]), "");
+  close(report[0]);
+  close(pipe_ends[0]);
 }
 
-TEST(CommandLine, IsRebuiltFromTheArgumentsHandedOver) {
-  const char* const argv[] = {"vorka", "a b", "", "c\td"};
-  EXPECT_TRUE(RememberProcessArguments(4, argv));
-  EXPECT_STREQ(GetCommandLineA(), "vorka \"a b\" \"\" c\td");
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VORKA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORKA_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#ifndef VORKA_ADDRESS_SANITIZER
-// The command line is the one block of memory the layer takes for the
-// program. Without memory for it the arguments are not taken, so that the
-// process's entry ends start-up with 255, and GetCommandLineA gives an empty
-// line, not a stale one. Exits 0 when that holds.
-[[noreturn]] void RememberArgumentsWithoutMemory(int argc, const char* const* argv) {
-  // The address space the process has now, and 64 KiB more: far too little
-  // for the arguments' megabyte.
-  long pages = 0;
-  FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(2);
-  std::fclose(statm);
-  const auto limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (64 << 10));
-  const rlimit address_space{limit, limit};
-  if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(3);
-  const bool remembered = RememberProcessArguments(argc, argv);
-  _exit(!remembered && GetCommandLineA()[0] == '\0' ? 0 : 1);
-}
-#endif
-
-TEST(CommandLineDeathTest, NoMemoryForItIsReported) {
-#ifdef VORKA_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the sanitizer's allocator cannot live under an address-space limit";
-#else
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const std::string long_argument(1 << 20, 'x');
-  const char* const argv[] = {"vorka", long_argument.c_str()};
-  EXPECT_EXIT(RememberArgumentsWithoutMemory(2, argv), testing::ExitedWithCode(0), "");
-#endif
-}
+INSTANTIATE_TEST_SUITE_P(
+    Streams, WholeRunTest,
+    testing::Values(
+        WholeRunCase{"ReportOnTheTerminal", {"vorka", "/h", "ff"}, Stream::kTerminal,
+                     Stream::kTerminal, Stream::kTerminal, 255, "ioctl 0 1 0, write 0 1 0", true},
+        WholeRunCase{"HelpOnTheTerminal", {"vorka", "/?"}, Stream::kTerminal, Stream::kTerminal,
+                     Stream::kTerminal, 0, "ioctl 0 1 0, write 0 1 0", true},
+        WholeRunCase{"SilentOnTheTerminal", {"vorka", "/b"}, Stream::kTerminal,
+                     Stream::kTerminal, Stream::kTerminal, 0, "ioctl 0 1 0, write 0 0 0", false},
+        WholeRunCase{"OutputToAPipeErrorOnTheTerminal", {"vorka", "-5"}, Stream::kTerminal,
+                     Stream::kPipe, Stream::kTerminal, 251, "ioctl 0 1 1, write 0 0 1", true},
+        WholeRunCase{"NoTerminal", {"vorka", "/h", "ff"}, Stream::kPipe, Stream::kPipe,
+                     Stream::kPipe, 255, "ioctl 0 1 1, write 0 0 0", false},
+        WholeRunCase{"TerminalOnStandardInputAlone", {"vorka", "/h", "ff"}, Stream::kTerminal,
+                     Stream::kPipe, Stream::kPipe, 255, "ioctl 0 1 1, write 0 0 0", false},
+        WholeRunCase{"HelpWithoutATerminal", {"vorka"}, Stream::kTerminal, Stream::kPipe,
+                     Stream::kPipe, 0, "ioctl 0 1 1, write 0 0 0", false}),
+    [](const testing::TestParamInfo<WholeRunCase>& param_info) { return param_info.param.name; });
 
 }  // namespace

@@ -1,9 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The console calls for a POSIX terminal, which the program only writes to.
-// It never asks the terminal anything, never reads from it and never
-// changes its settings: keys typed ahead stay queued for the shell, and a
-// slow, silent or dumb terminal costs nothing.
+// It never reads from the terminal and never changes its settings: keys
+// typed ahead stay queued for the shell, and a slow, silent or dumb
+// terminal costs nothing.
+//
+// What the calls need of a descriptor is learned from it once per run, the
+// first time a call needs it: whether it is a terminal and how big, both from
+// one TIOCGWINSZ. Every later call is answered from that. Standard input is
+// never asked: nothing draws on it, and its mode is only a record.
 //
 // The screen buffer has the terminal's size, and the cursor starts at
 // column 0 of its last row: on the terminal, that is wherever its cursor
@@ -13,22 +18,20 @@
 // that are no terminal are no console: the calls fail on them and write
 // nothing.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstddef>
+#include <strings.h>
 
 #include "posix_layer.h"
-#include "terminal.h"
+#include "terminal_bytes.h"
 #include "winapi.h"
 
 namespace {
 
-// Used when the terminal does not report its size.
+// Used when the terminal reports no size, as a serial line may.
 constexpr int kFallbackColumns = 80;
 constexpr int kFallbackRows = 24;
 constexpr int kMaxExtent = 0x7FFF;  // positions are 16-bit
@@ -42,140 +45,123 @@ constexpr WORD kReportedAttribute = 7;
 constexpr DWORD kInitialInputMode = 0x0007;
 constexpr DWORD kInitialOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
 
-// The console's cursor and the terminal's, for one terminal at a time.
-struct Screen {
-  bool known = false;
-  dev_t device = 0;
-  int cursor_x = 0;  // where the console's cursor is, as the calls see it
-  int cursor_rows_up = 0;
-  TerminalCursor terminal;  // where the terminal's own cursor is
-};
-Screen screen;
-// The bytes for that terminal, not written yet.
-TerminalOutput output(-1);
-
-DWORD input_mode = kInitialInputMode;
-DWORD output_mode = kInitialOutputMode;
-
-// Registered console control handlers, newest last. Changed only with the
-// console signals blocked, so the signal handler never sees a half change.
-constexpr int kMaxControlHandlers = 8;
-PHANDLER_ROUTINE control_handlers[kMaxControlHandlers];
-int control_handler_count = 0;
-bool control_events_ignored = false;
-bool control_signals_installed = false;
-
-constexpr int kControlSignals[] = {SIGINT, SIGQUIT, SIGHUP};
-
-// The descriptor behind a handle when it is a terminal, otherwise -1. A
-// closed descriptor is no terminal.
-int TerminalDescriptor(HANDLE handle) {
-  const int fd = DescriptorFromHandle(handle);
-  if (fd < 0 || isatty(fd) == 0) return -1;
-  return fd;
-}
-
-bool IsConsoleInput(HANDLE handle) {
-  if (handle == ConsoleInputPseudoHandle()) return true;
-  const int fd = DescriptorFromHandle(handle);
-  if (fd == STDIN_FILENO) return true;
-  const int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && (flags & O_ACCMODE) == O_RDONLY;
-}
-
-dev_t DeviceOf(int fd) {
-  struct stat status;
-  return fstat(fd, &status) == 0 ? status.st_rdev : 0;
-}
-
 struct Geometry {
   int columns;
   int rows;
 };
 
-Geometry TerminalGeometry(int fd) {
+// One descriptor as the calls see it, learned once.
+struct Stream {
+  int fd;
+  bool terminal;
+  bool input;  // the console's input side: it takes a mode, nothing is drawn on it
+  Geometry geometry;
+};
+
+// The program asks about standard output and, when that is no terminal,
+// standard error; the rest of the room is for callers that draw elsewhere.
+constexpr int kStreamRoom = 4;
+Stream streams[kStreamRoom];
+int streams_known = 0;
+int next_replaced = 0;
+
+Stream Learn(int fd) {
+  Stream stream{fd, false, false, {kFallbackColumns, kFallbackRows}};
   winsize size{};
-  Geometry geometry{kFallbackColumns, kFallbackRows};
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    geometry = {std::min<int>(size.ws_col, kMaxExtent), std::min<int>(size.ws_row, kMaxExtent)};
+  stream.terminal = ioctl(fd, TIOCGWINSZ, &size) == 0;
+  if (stream.terminal && size.ws_col > 0 && size.ws_row > 0) {
+    stream.geometry = {std::min<int>(size.ws_col, kMaxExtent), std::min<int>(size.ws_row, kMaxExtent)};
   }
-  return geometry;
+  // Standard output and error are output by their nature; another
+  // descriptor is the input side when it was opened for reading only.
+  if (stream.terminal && fd > STDERR_FILENO) {
+    const int flags = fcntl(fd, F_GETFL);
+    stream.input = flags >= 0 && (flags & O_ACCMODE) == O_RDONLY;
+  }
+  return stream;
 }
 
-// The size from the terminal every time, so that a resize is followed; the
-// cursors carried, starting afresh on a terminal not seen before. Rows are
-// counted from the bottom, so a terminal that grows or shrinks keeps the
-// cursor on the row it is on.
-Geometry ScreenOf(int fd) {
-  const Geometry geometry = TerminalGeometry(fd);
-  const dev_t device = DeviceOf(fd);
-  if (!screen.known || screen.device != device) {
+const Stream& StreamOf(int fd) {
+  for (int i = 0; i < streams_known; ++i) {
+    if (streams[i].fd == fd) return streams[i];
+  }
+  int slot = streams_known;
+  if (streams_known < kStreamRoom) {
+    ++streams_known;
+  } else {
+    slot = next_replaced;
+    next_replaced = (next_replaced + 1) % kStreamRoom;
+  }
+  streams[slot] = Learn(fd);
+  return streams[slot];
+}
+
+// The run has a console when standard output or standard error is a
+// terminal; its input is then the console's input.
+bool HasConsole() {
+  return StreamOf(STDOUT_FILENO).terminal || StreamOf(STDERR_FILENO).terminal;
+}
+
+// The terminal that an output handle draws on, or nullptr.
+const Stream* ScreenStream(HANDLE handle) {
+  const int fd = DescriptorFromHandle(handle);
+  if (fd < 0 || fd == STDIN_FILENO) return nullptr;
+  const Stream& stream = StreamOf(fd);
+  return stream.terminal && !stream.input ? &stream : nullptr;
+}
+
+// The console's cursor and the terminal's, on the one terminal drawn on.
+struct Screen {
+  int fd = -1;
+  int cursor_x = 0;  // where the console's cursor is, as the calls see it
+  int cursor_rows_up = 0;
+  TerminalCursor terminal;  // where the terminal's own cursor is
+};
+constinit Screen screen;
+// The bytes for that terminal, not written yet.
+constinit TerminalOutput output;
+
+DWORD input_mode = kInitialInputMode;
+DWORD output_mode = kInitialOutputMode;
+
+// The geometry of the terminal to draw on; the cursors start afresh on a
+// terminal not drawn on before. Rows are counted from the bottom.
+Geometry DrawOn(const Stream& stream) {
+  if (screen.fd != stream.fd) {
     FlushConsoleOutput();
     screen = Screen{};
-    screen.known = true;
-    screen.device = device;
-    output.SetDescriptor(fd);
+    screen.fd = stream.fd;
+    output.SetDescriptor(stream.fd);
   }
-  screen.cursor_x = std::min(screen.cursor_x, geometry.columns - 1);
-  screen.cursor_rows_up = std::min(screen.cursor_rows_up, geometry.rows - 1);
-  if (screen.terminal.x >= geometry.columns) {
-    screen.terminal.x = geometry.columns - 1;
-    screen.terminal.column_known = false;
-  }
-  return geometry;
+  return stream.geometry;
 }
 
 int RowsUp(Geometry geometry, int row) { return geometry.rows - 1 - row; }
 
-void BlockControlSignals(sigset_t* previous) {
-  sigset_t blocked;
-  sigemptyset(&blocked);
-  for (const int signal_number : kControlSignals) sigaddset(&blocked, signal_number);
-  sigprocmask(SIG_BLOCK, &blocked, previous);
-}
-
-// Does what the system would do without the program's handlers: the signal
-// ends the process when this handler returns and unblocks it.
-void TakeDefaultAction(int signal_number) {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  raise(signal_number);
-}
-
-extern "C" void OnControlSignal(int signal_number) {
-  const int saved_errno = errno;
-  const DWORD event = signal_number == SIGINT    ? CTRL_C_EVENT
-                      : signal_number == SIGQUIT ? CTRL_BREAK_EVENT
-                                                 : CTRL_CLOSE_EVENT;
-  bool handled = control_events_ignored && event != CTRL_CLOSE_EVENT;
-  for (int i = control_handler_count - 1; i >= 0 && !handled; --i) {
-    handled = control_handlers[i](event) != FALSE;
-  }
-  if (!handled) TakeDefaultAction(signal_number);
-  errno = saved_errno;
-}
-
-void InstallSignalHandler(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (const int blocked : kControlSignals) sigaddset(&action.sa_mask, blocked);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
+// Where a mode is kept: the input record for the console's input, the
+// output record for a terminal drawn on, nowhere for anything else.
+DWORD* ModeRecord(HANDLE console) {
+  const int fd = DescriptorFromHandle(console);
+  if (console == ConsoleInputPseudoHandle()) return &input_mode;
+  if (fd == STDIN_FILENO) return HasConsole() ? &input_mode : nullptr;
+  if (fd < 0) return nullptr;
+  const Stream& stream = StreamOf(fd);
+  if (!stream.terminal) return nullptr;
+  return stream.input ? &input_mode : &output_mode;
 }
 
 }  // namespace
 
 bool FlushConsoleOutput() {
-  if (screen.known) {
+  if (screen.fd >= 0) {
     AppendRunEnd(output, screen.terminal, screen.cursor_x, screen.cursor_rows_up);
   }
   return output.Flush();
 }
 
 void ForgetConsoleState() {
+  streams_known = 0;
+  next_replaced = 0;
   screen = Screen{};
   output.Discard();
   output.SetDescriptor(-1);
@@ -204,59 +190,25 @@ HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
 }
 
 BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
-  if (mode == nullptr) return FALSE;
-  if (console != ConsoleInputPseudoHandle() && TerminalDescriptor(console) < 0) return FALSE;
-  *mode = IsConsoleInput(console) ? input_mode : output_mode;
+  const DWORD* const record = ModeRecord(console);
+  if (record == nullptr || mode == nullptr) return FALSE;
+  *mode = *record;
   return TRUE;
 }
 
 // Kept, never applied: every call draws cells rather than a stream, and the
 // terminal's input settings stay the user's.
 BOOL SetConsoleMode(HANDLE console, DWORD mode) {
-  if (console != ConsoleInputPseudoHandle() && TerminalDescriptor(console) < 0) return FALSE;
-  (IsConsoleInput(console) ? input_mode : output_mode) = mode;
+  DWORD* const record = ModeRecord(console);
+  if (record == nullptr) return FALSE;
+  *record = mode;
   return TRUE;
 }
 
-// SIGINT is Ctrl+C, SIGQUIT the terminal's break key, SIGHUP the window
-// closing. A handler answering TRUE keeps the signal from ending the process.
-BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
-  sigset_t previous;
-  BlockControlSignals(&previous);
-  BOOL result = TRUE;
-  if (handler == nullptr) {
-    control_events_ignored = add != FALSE;
-  } else if (add != FALSE) {
-    if (control_handler_count < kMaxControlHandlers) {
-      control_handlers[control_handler_count++] = handler;
-    } else {
-      result = FALSE;
-    }
-  } else {
-    int i = control_handler_count - 1;
-    while (i >= 0 && control_handlers[i] != handler) --i;
-    if (i < 0) {
-      result = FALSE;
-    } else {
-      std::copy(control_handlers + i + 1, control_handlers + control_handler_count,
-                control_handlers + i);
-      --control_handler_count;
-    }
-  }
-  if (!control_signals_installed && result != FALSE) {
-    control_signals_installed = true;
-    for (const int signal_number : kControlSignals) {
-      InstallSignalHandler(signal_number, OnControlSignal);
-    }
-  }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  return result;
-}
-
 BOOL GetConsoleScreenBufferInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info) {
-  const int fd = TerminalDescriptor(console);
-  if (fd < 0 || info == nullptr) return FALSE;
-  const Geometry geometry = ScreenOf(fd);
+  const Stream* const stream = ScreenStream(console);
+  if (stream == nullptr || info == nullptr) return FALSE;
+  const Geometry geometry = DrawOn(*stream);
   const auto columns = static_cast<SHORT>(geometry.columns);
   const auto rows = static_cast<SHORT>(geometry.rows);
   info->dwSize = {columns, rows};
@@ -272,13 +224,13 @@ BOOL GetConsoleScreenBufferInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info
 // the console's cursor does not move.
 BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_size,
                          COORD buffer_origin, SMALL_RECT* write_region) {
-  const int fd = TerminalDescriptor(console);
-  if (fd < 0 || buffer == nullptr || write_region == nullptr) return FALSE;
+  const Stream* const stream = ScreenStream(console);
+  if (stream == nullptr || buffer == nullptr || write_region == nullptr) return FALSE;
   if (buffer_origin.X < 0 || buffer_origin.Y < 0 || buffer_origin.X >= buffer_size.X ||
       buffer_origin.Y >= buffer_size.Y) {
     return FALSE;
   }
-  const Geometry geometry = ScreenOf(fd);
+  const Geometry geometry = DrawOn(*stream);
   const SMALL_RECT asked = *write_region;
   // The cells drawn lie inside the screen, the write region and the buffer.
   const int left = std::max<int>(asked.Left, 0);
@@ -311,9 +263,9 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
 BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectangle,
                                 const SMALL_RECT* clip_rectangle, COORD destination_origin,
                                 const CHAR_INFO* fill) {
-  const int fd = TerminalDescriptor(console);
-  if (fd < 0 || scroll_rectangle == nullptr || fill == nullptr) return FALSE;
-  const Geometry geometry = ScreenOf(fd);
+  const Stream* const stream = ScreenStream(console);
+  if (stream == nullptr || scroll_rectangle == nullptr || fill == nullptr) return FALSE;
+  const Geometry geometry = DrawOn(*stream);
   const SMALL_RECT& moved = *scroll_rectangle;
   const bool whole_screen_up_one_row =
       moved.Left == 0 && moved.Top == 1 && moved.Right == geometry.columns - 1 &&
@@ -329,9 +281,9 @@ BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectang
 }
 
 BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
-  const int fd = TerminalDescriptor(console);
-  if (fd < 0) return FALSE;
-  const Geometry geometry = ScreenOf(fd);
+  const Stream* const stream = ScreenStream(console);
+  if (stream == nullptr) return FALSE;
+  const Geometry geometry = DrawOn(*stream);
   if (position.X < 0 || position.Y < 0 || position.X >= geometry.columns ||
       position.Y >= geometry.rows) {
     return FALSE;

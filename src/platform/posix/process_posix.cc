@@ -1,30 +1,67 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // Process, memory, thread-local storage and COM services for POSIX systems.
+//
+// An ordinary run takes no memory from the heap: the command line and the
+// main thread's state block fit in static storage sized for them, and the
+// heap serves only what does not fit, such as a command line of megabytes.
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "command_line_builder.h"
 #include "posix_layer.h"
-#include "terminal.h"
 #include "winapi.h"
 
 namespace {
 
-// Built once from the arguments and kept for the process's whole life.
+// Room for the program's path and a value of hundreds of digits.
+constexpr std::size_t kStaticCommandLineBytes = 512;
+char static_command_line[kStaticCommandLineBytes];
+// Built once from the arguments and kept for the process's whole life; on
+// the heap only when it does not fit above.
 char* command_line = nullptr;
 
-// Windows guarantees at least 64 slots per process.
+// Windows guarantees at least 64 slots per process. A value set is not
+// kept: there is no call here to read one back, as the program reads
+// nothing back.
 constexpr DWORD kTlsSlots = 64;
-bool tls_slot_taken[kTlsSlots];
-thread_local LPVOID tls_slot_value[kTlsSlots];
+std::uint64_t tls_slots_taken = 0;
+
+std::uint64_t SlotBit(DWORD index) { return std::uint64_t{1} << index; }
+
+// Small blocks, such as the 64 bytes of the main thread's state.
+constexpr std::size_t kStaticBlockBytes = 64;
+constexpr int kStaticBlocks = 1;
+alignas(std::max_align_t) unsigned char static_blocks[kStaticBlocks][kStaticBlockBytes];
+bool static_block_taken[kStaticBlocks];
+
+int StaticBlockIndex(const void* memory) {
+  for (int i = 0; i < kStaticBlocks; ++i) {
+    if (memory == static_blocks[i]) return i;
+  }
+  return -1;
+}
+
+void ReleaseCommandLine() {
+  if (command_line != static_command_line) std::free(command_line);
+  command_line = nullptr;
+}
 
 }  // namespace
 
 bool RememberProcessArguments(int argc, const char* const* argv) {
-  std::free(command_line);
-  command_line = BuildCommandLine(argc, argv);
-  return command_line != nullptr;
+  ReleaseCommandLine();
+  const std::size_t size = CommandLineSize(argc, argv);
+  char* const line = size <= kStaticCommandLineBytes ? static_command_line
+                                                     : static_cast<char*>(std::malloc(size));
+  if (line == nullptr) return false;
+  WriteCommandLine(argc, argv, line);
+  command_line = line;
+  return true;
 }
 
 HRESULT CoInitialize(LPVOID) { return 0; }  // S_OK; nothing here uses COM
@@ -40,36 +77,46 @@ LPSTR GetCommandLineA() {
 
 DWORD TlsAlloc() {
   for (DWORD index = 0; index < kTlsSlots; ++index) {
-    if (!tls_slot_taken[index]) {
-      tls_slot_taken[index] = true;
-      tls_slot_value[index] = nullptr;
+    if ((tls_slots_taken & SlotBit(index)) == 0) {
+      tls_slots_taken |= SlotBit(index);
       return index;
     }
   }
   return TLS_OUT_OF_INDEXES;
 }
 
-BOOL TlsSetValue(DWORD index, LPVOID value) {
-  if (index >= kTlsSlots || !tls_slot_taken[index]) return FALSE;
-  tls_slot_value[index] = value;
-  return TRUE;
+BOOL TlsSetValue(DWORD index, LPVOID) {
+  return index < kTlsSlots && (tls_slots_taken & SlotBit(index)) != 0 ? TRUE : FALSE;
 }
 
 BOOL TlsFree(DWORD index) {
-  if (index >= kTlsSlots || !tls_slot_taken[index]) return FALSE;
-  tls_slot_taken[index] = false;
-  tls_slot_value[index] = nullptr;
+  if (index >= kTlsSlots || (tls_slots_taken & SlotBit(index)) == 0) return FALSE;
+  tls_slots_taken &= ~SlotBit(index);
   return TRUE;
 }
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+  const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
+  if (bytes <= kStaticBlockBytes) {
+    for (int i = 0; i < kStaticBlocks; ++i) {
+      if (static_block_taken[i]) continue;
+      static_block_taken[i] = true;
+      if (zeroed) std::memset(static_blocks[i], 0, kStaticBlockBytes);
+      return static_blocks[i];
+    }
+  }
   // Zero bytes still give a block of its own, as on Windows.
   const SIZE_T size = bytes == 0 ? 1 : bytes;
-  return (flags & GMEM_ZEROINIT) != 0 ? std::calloc(1, size) : std::malloc(size);
+  return zeroed ? std::calloc(1, size) : std::malloc(size);
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
-  std::free(memory);
+  const int index = StaticBlockIndex(memory);
+  if (index >= 0) {
+    static_block_taken[index] = false;
+  } else {
+    std::free(memory);
+  }
   return nullptr;
 }
 

@@ -66,8 +66,9 @@ using PHANDLER_ROUTINE = BOOL (*)(DWORD control_type);
 inline constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);
 inline constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
 inline constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
-// The Windows value, (HANDLE)-1.
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+// The Windows value, (HANDLE)-1, and a macro as there: a global that starts
+// with it is then set when the program is loaded, with no code at start-up.
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(~std::uintptr_t{0}))
 
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
 inline constexpr DWORD FILE_SHARE_READ = 0x00000001u;

@@ -1,94 +1,21 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The terminal-free pieces of the POSIX platform layer: the rebuilt command
-// line, the bytes that draw cells and move the cursor, and the write loop.
-#include "terminal.h"
+// The bytes that draw cells and move the cursor, read from what the output
+// holds.
+#include "terminal_bytes.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cp437.h"
-#include "front/front.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // The drawing tests read what is held; nothing of theirs fills the buffer,
 // so nothing is ever written.
 constexpr int kNoDescriptor = -1;
-
-// ---------------------------------------------------------------- command line
-
-struct CommandLineCase {
-  const char* name;
-  std::vector<const char*> argv;
-  std::string line;
-  std::string tail;  // what the program's own cutting leaves of it
-};
-
-class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
-
-TEST_P(CommandLineTest, RebuildsTheLineAndTheTailSurvives) {
-  const CommandLineCase& c = GetParam();
-  const std::unique_ptr<char, decltype(&std::free)> line(
-      BuildCommandLine(static_cast<int>(c.argv.size()), c.argv.data()), &std::free);
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line.get(), c.line);
-  EXPECT_EQ(SkipProgramName(line.get()), c.tail);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineTest,
-    testing::Values(
-        CommandLineCase{"Plain", {"vorka", "/h", "ff"}, "vorka /h ff", "/h ff"},
-        CommandLineCase{"NoArguments", {"vorka"}, "vorka", ""},
-        CommandLineCase{"EmptyArgumentQuoted", {"vorka", ""}, "vorka \"\"", "\"\""},
-        CommandLineCase{"BlanksQuoted", {"vorka", " 12 "}, "vorka \" 12 \"", "\" 12 \""},
-        CommandLineCase{"BlankInsideQuoted", {"vorka", "a b", "c"}, "vorka \"a b\" c",
-                        "\"a b\" c"},
-        CommandLineCase{"TabKept", {"vorka", "\t5"}, "vorka \t5", "\t5"},
-        CommandLineCase{"QuoteKept", {"vorka", "ab\"cd"}, "vorka ab\"cd", "ab\"cd"},
-        CommandLineCase{"HighAndControlBytesKept", {"vorka", "\x80\xff\x01", "\x1b[2J"},
-                        "vorka \x80\xff\x01 \x1b[2J", "\x80\xff\x01 \x1b[2J"},
-        CommandLineCase{"NameWithBlankQuoted", {"/opt/my tools/vorka", "5"},
-                        "\"/opt/my tools/vorka\" 5", "5"},
-        CommandLineCase{"NameWithTabQuoted", {"odd\tname", "5"}, "\"odd\tname\" 5", "5"},
-        CommandLineCase{"EmptyNameQuoted", {"", "5"}, "\"\" 5", "5"},
-        CommandLineCase{"QuoteInNameDropped", {"a\"b c", "5"}, "\"ab c\" 5", "5"},
-        CommandLineCase{"NoArgvAtAll", {}, "\"\"", ""}),
-    [](const testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
-
-TEST(CommandLine, ManyArgumentsFillTheMeasuredBlockExactly) {
-  // Every kind of argument, many times over: the block is measured before it
-  // is filled, and the sanitizers' build would catch a byte written past it.
-  const char* const kinds[] = {"", "a b", "plain", " ", "q\"uote"};
-  std::vector<const char*> argv = {"my vorka"};
-  std::string expected = "\"my vorka\"";
-  for (int i = 0; i < 5000; ++i) {
-    const char* const argument = kinds[i % 5];
-    argv.push_back(argument);
-    const std::string_view text = argument;
-    const bool quoted = text.empty() || text.find(' ') != std::string_view::npos;
-    expected += quoted ? " \"" : " ";
-    expected += text;
-    if (quoted) expected += '"';
-  }
-  const std::unique_ptr<char, decltype(&std::free)> line(
-      BuildCommandLine(static_cast<int>(argv.size()), argv.data()), &std::free);
-  ASSERT_NE(line, nullptr);
-  EXPECT_TRUE(line.get() == expected);
-}
 
 // ---------------------------------------------------------------- drawing
 
@@ -271,113 +198,6 @@ TEST(AppendRunEnd, ResetsTheColoursBehindTheLastCarriageReturn) {
   EXPECT_EQ(cursor.attribute, -1);
   AppendRunEnd(out, cursor, 0, 0);
   EXPECT_EQ(out.Held(), "\x1b[37;40mxyz\n\r\x1b[0m") << "nothing more to send";
-}
-
-// ---------------------------------------------------------------- write loop
-
-// A pipe stands in for the terminal; each end is closed by the fixture.
-class WriteAllTest : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(pipe(ends_), 0); }
-  void TearDown() override {
-    CloseWriteEnd();
-    close(ends_[0]);
-  }
-  int ReadEnd() const { return ends_[0]; }
-  int WriteEnd() const { return ends_[1]; }
-  void CloseWriteEnd() {
-    if (ends_[1] >= 0) close(ends_[1]);
-    ends_[1] = -1;
-  }
-
- private:
-  int ends_[2] = {-1, -1};
-};
-
-TEST_F(WriteAllTest, WritesEverythingThroughPartialWritesOnANonBlockingPipe) {
-  ASSERT_EQ(fcntl(WriteEnd(), F_SETFL, O_NONBLOCK), 0);
-  std::string sent(1 << 20, '\0');
-  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + i / 251);
-  std::string received;
-  std::thread reader([this, &received] {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(ReadEnd(), buffer, sizeof buffer)) > 0) {
-      received.append(buffer, got);
-      if (received.size() % (64 * 1024) < sizeof buffer) std::this_thread::sleep_for(1ms);
-    }
-  });
-  EXPECT_TRUE(WriteAll(WriteEnd(), sent));
-  CloseWriteEnd();
-  reader.join();
-  EXPECT_TRUE(received == sent);
-}
-
-TEST_F(WriteAllTest, TerminalOutputWritesWhenFullAndAtFlushInOrder) {
-  // Many times the buffer, in pieces of every size, one byte at a time too.
-  std::string sent;
-  for (int i = 0; sent.size() < 50000; ++i) sent += std::string(static_cast<std::size_t>(i % 700), static_cast<char>('a' + i % 26));
-  std::string received;
-  std::thread reader([this, &received] {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(ReadEnd(), buffer, sizeof buffer)) > 0) received.append(buffer, got);
-  });
-  {
-    TerminalOutput out(WriteEnd());
-    std::size_t at = 0;
-    for (std::size_t piece = 0; at < sent.size(); ++piece) {
-      const std::size_t size = std::min(piece % 5000, sent.size() - at);
-      if (size == 1) {
-        out.Append(sent[at]);
-      } else {
-        out.Append(std::string_view(sent).substr(at, size));
-      }
-      at += size;
-    }
-    EXPECT_TRUE(out.Flush());
-    EXPECT_EQ(out.Held(), "");
-  }
-  CloseWriteEnd();
-  reader.join();
-  EXPECT_TRUE(received == sent);
-}
-
-// A pipe whose reading end is closed, with SIGPIPE ignored: every write
-// fails for good.
-class BrokenPipeTest : public testing::Test {
- protected:
-  void SetUp() override {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous_), 0);
-    ASSERT_EQ(pipe(ends_), 0);
-    close(ends_[0]);
-  }
-  void TearDown() override {
-    close(ends_[1]);
-    sigaction(SIGPIPE, &previous_, nullptr);
-  }
-  int WriteEnd() const { return ends_[1]; }
-
- private:
-  struct sigaction previous_ {};
-  int ends_[2] = {-1, -1};
-};
-
-TEST_F(BrokenPipeTest, TerminalOutputReportsTheFailureAndDropsLaterBytes) {
-  TerminalOutput out(WriteEnd());
-  out.Append("lost");
-  EXPECT_FALSE(out.Flush());
-  out.Append(std::string(10000, 'x'));
-  EXPECT_FALSE(out.Flush());
-  TerminalOutput nothing_held(WriteEnd());
-  EXPECT_TRUE(nothing_held.Flush());  // no bytes, no write
-}
-
-TEST_F(BrokenPipeTest, WriteAllFailsWhenNobodyCanReceive) {
-  EXPECT_FALSE(WriteAll(WriteEnd(), "lost"));
 }
 
 }  // namespace

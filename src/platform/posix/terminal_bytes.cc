@@ -1,54 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-#include "terminal.h"
-
-#include <poll.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "terminal_bytes.h"
 
 #include "cp437.h"
 
 namespace {
-
-bool NeedsQuotes(std::string_view argument) {
-  return argument.empty() || argument.find(' ') != std::string_view::npos;
-}
-
-// The program's name as it goes into the command line: without double
-// quotes of its own, and in quotes when it is empty or holds a byte up to 32.
-struct ProgramName {
-  explicit ProgramName(const char* argv0) : name(argv0 != nullptr ? argv0 : "") {
-    for (const char* p = name; *p != '\0'; ++p) {
-      if (*p == '"') continue;
-      ++length;
-      if (static_cast<unsigned char>(*p) <= 32) quoted = true;
-    }
-    if (length == 0) quoted = true;
-  }
-
-  std::size_t Size() const { return length + (quoted ? 2 : 0); }
-  char* CopyTo(char* at) const {
-    if (quoted) *at++ = '"';
-    for (const char* p = name; *p != '\0'; ++p) {
-      if (*p != '"') *at++ = *p;
-    }
-    if (quoted) *at++ = '"';
-    return at;
-  }
-
-  const char* name;
-  std::size_t length = 0;
-  bool quoted = false;
-};
-
-char* CopyTo(char* at, std::string_view bytes) {
-  std::memcpy(at, bytes.data(), bytes.size());
-  return at + bytes.size();
-}
 
 void AppendNumber(TerminalOutput& out, int number) {
   char digits[12];
@@ -95,52 +51,6 @@ void SendOwedLineFeeds(TerminalOutput& out, TerminalCursor& cursor) {
 }
 
 }  // namespace
-
-char* BuildCommandLine(int argc, const char* const* argv) {
-  // Measured first, so that a long argument list is copied once into one
-  // block of memory: hundreds of thousands of arguments are possible. Each
-  // argument takes a blank and perhaps two quotes, and the line a zero.
-  const ProgramName name(argc > 0 ? argv[0] : nullptr);
-  std::size_t length = name.Size() + 1;
-  for (int i = 1; i < argc; ++i) length += 3 + (argv[i] != nullptr ? std::strlen(argv[i]) : 0);
-  auto* const line = static_cast<char*>(std::malloc(length));
-  if (line == nullptr) return nullptr;
-  char* at = name.CopyTo(line);
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
-    *at++ = ' ';
-    if (NeedsQuotes(argument)) {
-      *at++ = '"';
-      at = CopyTo(at, argument);
-      *at++ = '"';
-    } else {
-      at = CopyTo(at, argument);
-    }
-  }
-  *at = '\0';
-  return line;
-}
-
-void TerminalOutput::Append(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (size_ == kCapacity) Flush();
-    const std::size_t taken = std::min(bytes.size(), kCapacity - size_);
-    std::memcpy(bytes_ + size_, bytes.data(), taken);
-    size_ += taken;
-    bytes.remove_prefix(taken);
-  }
-}
-
-void TerminalOutput::Append(char byte) {
-  if (size_ == kCapacity) Flush();
-  bytes_[size_++] = byte;
-}
-
-bool TerminalOutput::Flush() {
-  if (size_ != 0 && !failed_) failed_ = !WriteAll(fd_, Held());
-  size_ = 0;
-  return !failed_;
-}
 
 void AppendScroll(TerminalOutput& out, TerminalCursor& cursor, WORD fill_attribute) {
   if (cursor.owed_line_feeds > 0 && cursor.line_feed_attribute != fill_attribute) {
@@ -226,21 +136,3 @@ void AppendAttribute(TerminalOutput& out, WORD attribute) {
 }
 
 void AppendAttributeReset(TerminalOutput& out) { out.Append("\x1b[0m"); }
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A descriptor someone made non-blocking: wait as a blocking one would.
-      pollfd waiting{fd, POLLOUT, 0};
-      if (poll(&waiting, 1, -1) < 0 && errno != EINTR) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}

@@ -1,58 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The pieces of the POSIX platform layer that need no terminal: the rebuilt
-// command line, the bytes that draw cells and move the cursor relative to
-// where the terminal has it, and the loop that gets them written.
-#ifndef VORKA_PLATFORM_POSIX_TERMINAL_H_
-#define VORKA_PLATFORM_POSIX_TERMINAL_H_
+// The bytes that draw cells, scroll and move the cursor on a terminal,
+// relative to where the terminal has its cursor: ANSI escape sequences,
+// line feeds and carriage returns, and the glyphs of code page 437.
+#ifndef VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_
+#define VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_
 
-#include <cstddef>
-#include <string_view>
-
+#include "terminal_output.h"
 #include "winapi.h"
-
-// The Windows-style command line for argv: the program's own name, then
-// each argument after one blank. An argument that is empty or holds a blank
-// is put in double quotes; every other one is taken byte for byte. The name
-// is quoted when it is empty or holds any byte up to 32 and loses any
-// double quotes of its own, so that the command tail always starts behind it.
-// One block from malloc, zero-terminated, for the caller to free; nullptr
-// when there is no memory for it.
-char* BuildCommandLine(int argc, const char* const* argv);
-
-// Bytes on their way to the terminal, gathered in a buffer of fixed size and
-// written whenever it fills up and at Flush: drawing needs no memory, and
-// everything that a run draws, which is a few short lines, is one write.
-class TerminalOutput {
- public:
-  explicit TerminalOutput(int fd) : fd_(fd) {}
-  // Where later bytes go, afresh; what is held should be flushed first.
-  void SetDescriptor(int fd) {
-    fd_ = fd;
-    failed_ = false;
-  }
-  // Forgets the bytes held.
-  void Discard() { size_ = 0; }
-  TerminalOutput(const TerminalOutput&) = delete;
-  TerminalOutput& operator=(const TerminalOutput&) = delete;
-
-  void Append(std::string_view bytes);
-  void Append(char byte);
-  // Writes what is held. False once a write has failed for good; the bytes
-  // from then on are dropped.
-  bool Flush();
-  // The bytes appended and not written yet.
-  std::string_view Held() const { return std::string_view(bytes_, size_); }
-
- private:
-  // Room for a run on the widest terminals; more is written in parts.
-  static constexpr std::size_t kCapacity = 8192;
-
-  int fd_;
-  bool failed_ = false;
-  std::size_t size_ = 0;
-  char bytes_[kCapacity];
-};
 
 // Where the terminal's own cursor stands, as far as the bytes sent so far
 // tell, and what the console has done that the terminal has not been shown
@@ -115,8 +70,4 @@ void AppendAttribute(TerminalOutput& out, WORD attribute);
 // Back to the terminal's own attributes.
 void AppendAttributeReset(TerminalOutput& out);
 
-// Writes all bytes, going on after partial writes, EINTR and EAGAIN.
-// False when the descriptor fails for good.
-bool WriteAll(int fd, std::string_view bytes);
-
-#endif  // VORKA_PLATFORM_POSIX_TERMINAL_H_
+#endif  // VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_

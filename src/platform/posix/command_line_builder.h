@@ -1,0 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
+// The one command line that Windows gives a program, rebuilt from argv.
+#ifndef VORKA_PLATFORM_POSIX_COMMAND_LINE_BUILDER_H_
+#define VORKA_PLATFORM_POSIX_COMMAND_LINE_BUILDER_H_
+
+#include <cstddef>
+
+// The program's own name, then each argument after one blank. An argument
+// that is empty or holds a blank is put in double quotes; every other one is
+// taken byte for byte. The name is quoted when it is empty or holds any byte
+// up to 32 and loses any double quotes of its own, so that the command tail
+// always starts behind it.
+//
+// The bytes the line takes, its terminating zero included: measured first,
+// so that a long argument list is copied once into one block.
+std::size_t CommandLineSize(int argc, const char* const* argv);
+// Writes the line and its zero into `line`, which has CommandLineSize bytes.
+void WriteCommandLine(int argc, const char* const* argv, char* line);
+
+#endif  // VORKA_PLATFORM_POSIX_COMMAND_LINE_BUILDER_H_

@@ -1,0 +1,136 @@
+// SPDX-FileCopyrightText: 2026 The Vorka developers
+// SPDX-License-Identifier: MIT
+// The process, memory and thread-local storage services of the POSIX layer.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "posix_layer.h"
+#include "winapi.h"
+
+namespace {
+
+TEST(ExitProcessDeathTest, TheStatusCarriesTheLowEightBits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::pair<UINT, int> cases[] = {{0, 0}, {255, 255}, {0xFFFFFFFBu, 251}, {256, 0},
+                                        {0x12345678u, 0x78}};
+  for (const auto& [code, status] : cases) {
+    EXPECT_EXIT(ExitProcess(code), testing::ExitedWithCode(status), "") << "code " << code;
+  }
+}
+
+TEST(ThreadLocalStorage, SlotsRunOutAndComeBack) {
+  std::vector<DWORD> slots;
+  for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;) {
+    ASSERT_LT(slots.size(), 4096u) << "slots never run out";
+    slots.push_back(slot);
+  }
+  ASSERT_FALSE(slots.empty());
+  int value = 0;
+  EXPECT_TRUE(TlsSetValue(slots.back(), &value));
+  EXPECT_TRUE(TlsFree(slots.back()));
+  EXPECT_FALSE(TlsSetValue(slots.back(), &value));
+  EXPECT_FALSE(TlsFree(slots.back()));
+  EXPECT_EQ(TlsAlloc(), slots.back());
+  for (const DWORD slot : slots) EXPECT_TRUE(TlsFree(slot));
+  EXPECT_FALSE(TlsSetValue(TLS_OUT_OF_INDEXES, &value));
+}
+
+TEST(GlobalMemory, ZeroInitialisedWhenAskedFor) {
+  constexpr SIZE_T kBytes = 4096;
+  void* block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, kBytes);
+  ASSERT_NE(block, nullptr);
+  const std::vector<unsigned char> zeros(kBytes, 0);
+  EXPECT_EQ(std::memcmp(block, zeros.data(), kBytes), 0);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+  void* empty = GlobalAlloc(GMEM_FIXED, 0);
+  EXPECT_NE(empty, nullptr);
+  GlobalFree(empty);
+}
+
+// Blocks as small as the main thread's state come from static storage, the
+// rest from the heap; either kind is zeroed when asked for, reused or not.
+TEST(GlobalMemory, BlocksOfEverySizeAreDistinctAndZeroedAfterReuse) {
+  for (const SIZE_T size : {SIZE_T{0}, SIZE_T{1}, SIZE_T{64}, SIZE_T{65}, SIZE_T{4096}}) {
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 6; ++i) {
+      auto* const block = static_cast<unsigned char*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size));
+      ASSERT_NE(block, nullptr) << size << " bytes";
+      for (unsigned char* other : blocks) EXPECT_NE(block, other) << size << " bytes";
+      const std::vector<unsigned char> zeros(size, 0);
+      EXPECT_EQ(std::memcmp(block, zeros.data(), size), 0) << size << " bytes, block " << i;
+      std::memset(block, 0xA5, size == 0 ? 1 : size);
+      blocks.push_back(block);
+    }
+    // Given back in another order than taken, and taken again.
+    for (std::size_t i = 0; i < blocks.size(); i += 2) EXPECT_EQ(GlobalFree(blocks[i]), nullptr);
+    for (std::size_t i = 1; i < blocks.size(); i += 2) EXPECT_EQ(GlobalFree(blocks[i]), nullptr);
+  }
+}
+
+TEST(CommandLine, IsRebuiltFromTheArgumentsHandedOver) {
+  const char* const argv[] = {"vorka", "a b", "", "c\td"};
+  EXPECT_TRUE(RememberProcessArguments(4, argv));
+  EXPECT_STREQ(GetCommandLineA(), "vorka \"a b\" \"\" c\td");
+}
+
+// A line too long for the static room of 512 bytes goes to the heap, and a
+// short one after it back to the room, whole each time ("vorka ", the value
+// and the zero: 512 bytes for a value of 505).
+TEST(CommandLine, LongAndShortLinesFollowEachOther) {
+  for (const std::size_t length : {std::size_t{10}, std::size_t{505}, std::size_t{506},
+                                   std::size_t{100000}, std::size_t{3}}) {
+    const std::string value(length, 'v');
+    const char* const argv[] = {"vorka", value.c_str()};
+    ASSERT_TRUE(RememberProcessArguments(2, argv)) << length;
+    EXPECT_TRUE(GetCommandLineA() == "vorka " + value) << length;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORKA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORKA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifndef VORKA_ADDRESS_SANITIZER
+// The command line is the one block of memory the layer takes for the
+// program. Without memory for it the arguments are not taken, so that the
+// process's entry ends start-up with 255, and GetCommandLineA gives an empty
+// line, not a stale one. Exits 0 when that holds.
+[[noreturn]] void RememberArgumentsWithoutMemory(int argc, const char* const* argv) {
+  // The address space the process has now, and 64 KiB more: far too little
+  // for the arguments' megabyte.
+  long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(2);
+  std::fclose(statm);
+  const auto limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (64 << 10));
+  const rlimit address_space{limit, limit};
+  if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(3);
+  const bool remembered = RememberProcessArguments(argc, argv);
+  _exit(!remembered && GetCommandLineA()[0] == '\0' ? 0 : 1);
+}
+#endif
+
+TEST(CommandLineDeathTest, NoMemoryForItIsReported) {
+#ifdef VORKA_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's allocator cannot live under an address-space limit";
+#else
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string long_argument(1 << 20, 'x');
+  const char* const argv[] = {"vorka", long_argument.c_str()};
+  EXPECT_EXIT(RememberArgumentsWithoutMemory(2, argv), testing::ExitedWithCode(0), "");
+#endif
+}
+
+}  // namespace
