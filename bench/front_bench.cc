@@ -14,6 +14,7 @@
 #include "convert/convert.h"
 #include "fake_winapi.h"
 #include "front/front.h"
+#include "program_state.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ BENCHMARK(BM_Render<HexText>)->Name("Render/HexText");
 // A console of 80 by 25 cells, as the program finds it at start-up.
 void ResetScreen() {
   fake::Reset(80, 25);
-  OutputHandle = fake::kStandardOutput;
-  ForegroundColor = 7;
-  BackgroundColor = 0;
-  ScrollPending = false;
+  ResetProgramState(fake::kStandardOutput);
 }
 
 // One whole run per iteration, from the top of a blank screen: the lines

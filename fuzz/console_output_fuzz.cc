@@ -20,6 +20,7 @@
 #include "console_model.h"
 #include "fake_winapi.h"
 #include "fuzz_check.h"
+#include "program_state.h"
 
 namespace {
 
@@ -94,10 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fake::Reset(columns, rows);
   fake::FillScreen(kUntouched, kUntouchedAttribute);
   fake::SetCursor(start_x, start_y);
-  OutputHandle = fake::kStandardOutput;
-  ForegroundColor = 7;
-  BackgroundColor = 0;
-  ScrollPending = false;
+  ResetProgramState(fake::kStandardOutput);
 
   ConsoleModel model(columns, rows, fake::Cell{kUntouched, kUntouchedAttribute}, start_x, start_y);
   for (std::size_t operation = 1; !input.Done(); ++operation) {

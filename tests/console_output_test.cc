@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console_model.h"
 #include "fake_winapi.h"
+#include "program_state.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ class ConsoleOutputTest : public ::testing::Test {
   static void Start(int columns, int rows, int x, int y) {
     fake::Reset(columns, rows);
     fake::SetCursor(x, y);
-    OutputHandle = fake::kStandardOutput;
-    ForegroundColor = 7;
-    BackgroundColor = 0;
-    ScrollPending = false;
+    ResetProgramState(fake::kStandardOutput);
   }
 
   static void ExpectCursor(int x, int y) {
@@ -239,10 +237,7 @@ TEST_P(ConsoleOutputModelTest, MatchesTheCharacterByCharacterModel) {
   fake::Reset(c.columns, c.rows);
   fake::FillScreen('.', kWhiteOnBlue);
   fake::SetCursor(c.x, c.y);
-  OutputHandle = fake::kStandardOutput;
-  ForegroundColor = 7;
-  BackgroundColor = 0;
-  ScrollPending = false;
+  ResetProgramState(fake::kStandardOutput);
 
   ConsoleModel model(c.columns, c.rows, fake::Cell{'.', kWhiteOnBlue}, c.x, c.y);
   unsigned next_byte = 0;  // runs through every byte value, control bytes included

@@ -32,6 +32,7 @@
 #include "cp437.h"
 #include "posix_calls.h"
 #include "posix_layer.h"
+#include "program_state.h"
 #include "terminal_model.h"
 #include "winapi.h"
 
@@ -353,8 +354,7 @@ TEST_P(ConsoleOnATerminalTest, ShowsWhatTheConsoleShows) {
   std::vector<std::string> expected_lines;
   std::string line;
 
-  OutputHandle = terminal.Console();
-  ScrollPending = false;
+  ResetProgramState(terminal.Console());
   auto send = [&](const char* when) {
     const std::string bytes = Sent(terminal.Master());
     shown.Feed(bytes);
@@ -449,8 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleOnATerminal, OneRowScrollsIntoTheScrollback) {
   PseudoTerminal terminal(5, 1);
   ASSERT_TRUE(terminal.Opened());
-  OutputHandle = terminal.Console();
-  ScrollPending = false;
+  ResetProgramState(terminal.Console());
   ConsolePrint("abcdefg");
   ConsoleNewLine();
   ConsolePrint("xy");

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "fake_winapi.h"
 #include "front/front.h"
+#include "program_state.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ class MainRoutine : public testing::Test {
  protected:
   void SetUp() override {
     fake::Reset(100, 40);
-    OutputHandle = fake::kStandardOutput;
-    ForegroundColor = 7;
-    BackgroundColor = 0;
-    ScrollPending = false;
+    ResetProgramState(fake::kStandardOutput);
   }
 
   std::int32_t Run(const std::string& tail) {
