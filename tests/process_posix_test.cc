@@ -64,7 +64,7 @@ TEST(GlobalMemory, BlocksOfEverySizeAreDistinctAndZeroedAfterReuse) {
       auto* const block = static_cast<unsigned char*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size));
       ASSERT_NE(block, nullptr) << size << " bytes";
       for (unsigned char* other : blocks) EXPECT_NE(block, other) << size << " bytes";
-      const std::vector<unsigned char> zeros(size, 0);
+      const std::vector<unsigned char> zeros(size + 1, 0);
       EXPECT_EQ(std::memcmp(block, zeros.data(), size), 0) << size << " bytes, block " << i;
       std::memset(block, 0xA5, size == 0 ? 1 : size);
       blocks.push_back(block);
