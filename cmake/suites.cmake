@@ -182,6 +182,10 @@ vorka_check(lint.docs COMMAND python3 tests/docs_test.py
 # The README's figures of the set-up, counted again by apt-get.
 vorka_check(lint.setup-figures COMMAND tests/setup_figures_test.sh
   NEEDS apt-get=apt python3=python3 TIMEOUT 1200 LABELS lint slow)
+# The power-of-ten table, the code page 437 glyphs and the icon, made again
+# by their scripts and compared with the committed files.
+vorka_check(lint.generated-files COMMAND python3 tests/generated_files_check.py
+  NEEDS python3=python3 TIMEOUT 300 LABELS lint)
 vorka_check(lint.cppcheck COMMAND tests/cppcheck_check.sh NEEDS cppcheck=cppcheck
   TIMEOUT 1200 PROCESSORS 2 LABELS lint)
 vorka_check(lint.clang-tidy
