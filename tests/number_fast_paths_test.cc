@@ -53,10 +53,10 @@ void ExpectSameBothWays(const std::string& text) {
   Extended general;
   if (!text.empty() && text[0] == '&') {
     const Cursor behind{cursor.at + 1, cursor.end};
-    general = number_scan::ReadRadixNumber(behind);
+    general = number_scan::ScanRadixNumber(behind);
     EXPECT_EQ(number_scan::FastRadixNumber(behind), general) << Shown(text);
   } else {
-    general = number_scan::ReadDecimalNumber(cursor);
+    general = number_scan::ScanDecimalNumber(cursor);
     // The lean path is entered with a byte at least.
     if (!text.empty()) {
       EXPECT_EQ(number_scan::FastDecimalNumber(cursor), general) << Shown(text);

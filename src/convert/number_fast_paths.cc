@@ -120,7 +120,7 @@ Extended FastDecimalNumber(const Cursor whole) {
   const unsigned char sign = *cursor.at;
   const bool negative = sign == '-';
   if (sign == '-' || sign == '+') ++cursor.at;
-  if (cursor.end - cursor.at > kShortDecimalBytes) return ReadDecimalNumber(whole);
+  if (cursor.end - cursor.at > kShortDecimalBytes) return ScanDecimalNumber(whole);
 
   std::uint32_t mantissa = 0;
   TakeShortDigits(cursor, mantissa);
@@ -131,7 +131,7 @@ Extended FastDecimalNumber(const Cursor whole) {
     fraction_digits = static_cast<int>(cursor.at - fraction);
   }
   const unsigned char letter = cursor.Peek() | 0x20;  // "E" and "e", "D" and "d" alike
-  if (letter == 'e' || letter == 'd') return ReadDecimalNumber(whole);
+  if (letter == 'e' || letter == 'd') return ScanDecimalNumber(whole);
 
   // M / 10^f is M / 5^f halved f times. When 5^f divides M that is exact,
   // an integer with its exponent lowered ("2.5", "0.75", every integer),
@@ -158,7 +158,7 @@ Extended FastRadixNumber(Cursor cursor) {
   if (bytes_from_letter - 2 < kShortHexadecimalBytes && (cursor.at[0] | 0x20) == 'h') {
     return ExtendedFromInt64(ShortHexadecimalResult(cursor.at + 1, cursor.end));
   }
-  return ReadRadixNumber(cursor);
+  return ScanRadixNumber(cursor);
 }
 
 }  // namespace number_scan
@@ -181,5 +181,5 @@ Extended NumberFromPrefixedText(std::string_view prefix, std::string_view text) 
   // candidate: no blank is skipped, and the letter names the radix.
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned shift = number_scan::kBaseLetterShifts[static_cast<unsigned char>(prefix.back())];
-  return number_scan::ReadRadixDigits(number_scan::Cursor{begin, begin + text.size()}, shift);
+  return number_scan::ScanRadixDigits(number_scan::Cursor{begin, begin + text.size()}, shift);
 }

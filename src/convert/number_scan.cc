@@ -10,9 +10,9 @@
 #include "convert/number_scan.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "convert/convert.h"
-#include "convert/digit_runs.h"
 #include "convert/extended.h"
 #include "convert/power_of_ten_table.h"
 
@@ -30,16 +30,65 @@ constexpr int kExponentHold = 9999;
 // M keeps 18 digits: below 10^18 < 2^63, so it converts exactly.
 constexpr std::int64_t kMantissaDigits = 18;
 
+// Long runs of digits are stepped over eight bytes at a time. The tests
+// below look at each byte of the word on its own, so byte order is no matter.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+std::uint64_t LoadEightBytes(const unsigned char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Zero when every byte is "0" to "9": its high nibble is 3, and adding 6
+// keeps it 3. A byte whose sum carries into the next is 0xFA or above and
+// fails itself.
+std::uint64_t NonDigitBits(std::uint64_t word) {
+  const std::uint64_t high_nibbles = 0xF0 * kEveryByte;
+  return ((word & high_nibbles) | (((word + 6 * kEveryByte) & high_nibbles) >> 4)) ^
+         (0x33 * kEveryByte);
+}
+
+bool AreEightDigits(std::uint64_t word) { return NonDigitBits(word) == 0; }
+
+// Very long runs go 32 bytes at a time: four words tested together cost
+// hardly more than one, and a value text may hold 32767 digits.
+bool AreThirtyTwoDigits(const unsigned char* at) {
+  return (NonDigitBits(LoadEightBytes(at)) | NonDigitBits(LoadEightBytes(at + 8)) |
+          NonDigitBits(LoadEightBytes(at + 16)) | NonDigitBits(LoadEightBytes(at + 24))) == 0;
+}
+
+bool AreThirtyTwoZeros(const unsigned char* at) {
+  const std::uint64_t zeros = '0' * kEveryByte;
+  return ((LoadEightBytes(at) ^ zeros) | (LoadEightBytes(at + 8) ^ zeros) |
+          (LoadEightBytes(at + 16) ^ zeros) | (LoadEightBytes(at + 24) ^ zeros)) == 0;
+}
+
 // Steps over a run of "0" and gives its length.
 std::int64_t SkipZeros(Cursor& cursor) {
   const unsigned char* const start = cursor.at;
-  cursor.at = EndOfZeros(cursor.at, cursor.end);
+  while (cursor.end - cursor.at >= 32 && AreThirtyTwoZeros(cursor.at)) cursor.at += 32;
+  while (cursor.end - cursor.at >= 8 && LoadEightBytes(cursor.at) == '0' * kEveryByte) {
+    cursor.at += 8;
+  }
+  while (!cursor.Done() && *cursor.at == '0') ++cursor.at;
+  return cursor.at - start;
+}
+
+// Steps over a run of "0" to "9" and gives its length.
+std::int64_t SkipDigits(Cursor& cursor) {
+  const unsigned char* const start = cursor.at;
+  while (cursor.end - cursor.at >= 32 && AreThirtyTwoDigits(cursor.at)) cursor.at += 32;
+  while (cursor.end - cursor.at >= 8 && AreEightDigits(LoadEightBytes(cursor.at))) {
+    cursor.at += 8;
+  }
+  while (!cursor.Done() && IsDecimalDigit(*cursor.at)) ++cursor.at;
   return cursor.at - start;
 }
 
 // The digits and suffix of a radix literal in the radix 2^shift, from the
 // first digit candidate on.
-std::int64_t ScanRadixDigits(Cursor cursor, unsigned shift) {
+std::int64_t RadixDigitsResult(Cursor cursor, unsigned shift) {
   const unsigned radix = 1u << shift;
 
   unsigned digit = DigitValue(cursor.Peek());
@@ -63,19 +112,6 @@ std::int64_t ScanRadixDigits(Cursor cursor, unsigned shift) {
   return RadixResult(u, zero_first, SuffixAt(cursor.at, cursor.end));
 }
 
-// A radix literal from the byte behind "&" on.
-std::int64_t ScanRadixNumber(Cursor cursor) {
-  // Octal unless a base letter says otherwise; any other character is the
-  // first digit candidate.
-  unsigned shift = kBaseLetterShifts[cursor.Peek()];
-  if (shift != 0) {
-    ++cursor.at;
-  } else {
-    shift = 3;
-  }
-  return ScanRadixDigits(cursor, shift);
-}
-
 // What a decimal literal says, before any arithmetic: the value is
 // 0.d1d2d3... x 10^(point_place + exponent), d1 the first significant digit.
 struct DecimalLiteral {
@@ -95,13 +131,13 @@ std::int64_t TakeSignificantDigits(Cursor& cursor, DecimalLiteral& literal) {
        room > 0 && !cursor.Done() && IsDecimalDigit(*cursor.at); --room, ++cursor.at) {
     literal.mantissa = literal.mantissa * 10 + (*cursor.at - '0');
   }
-  cursor.at = EndOfDigits(cursor.at, cursor.end);
+  SkipDigits(cursor);
   const std::int64_t count = cursor.at - start;
   literal.significant_digits += count;
   return count;
 }
 
-DecimalLiteral ScanDecimalNumber(Cursor cursor) {
+DecimalLiteral ReadDecimalLiteral(Cursor cursor) {
   DecimalLiteral literal;
   if (cursor.Peek() == '+' || cursor.Peek() == '-') {
     literal.negative = cursor.Peek() == '-';
@@ -201,13 +237,23 @@ Extended DecimalValue(const DecimalLiteral& literal) {
 
 }  // namespace
 
-Extended ReadRadixNumber(Cursor cursor) { return ExtendedFromInt64(ScanRadixNumber(cursor)); }
-
-Extended ReadRadixDigits(Cursor cursor, unsigned shift) {
-  return ExtendedFromInt64(ScanRadixDigits(cursor, shift));
+Extended ScanRadixNumber(Cursor cursor) {
+  // Octal unless a base letter says otherwise; any other character is the
+  // first digit candidate.
+  unsigned shift = kBaseLetterShifts[cursor.Peek()];
+  if (shift != 0) {
+    ++cursor.at;
+  } else {
+    shift = 3;
+  }
+  return ScanRadixDigits(cursor, shift);
 }
 
-Extended ReadDecimalNumber(Cursor cursor) { return DecimalValue(ScanDecimalNumber(cursor)); }
+Extended ScanRadixDigits(Cursor cursor, unsigned shift) {
+  return ExtendedFromInt64(RadixDigitsResult(cursor, shift));
+}
+
+Extended ScanDecimalNumber(Cursor cursor) { return DecimalValue(ReadDecimalLiteral(cursor)); }
 
 }  // namespace number_scan
 

@@ -95,12 +95,15 @@ inline Extended ApplySign(bool negative, Extended magnitude) {
 // they would make the lean paths save registers and set up a frame that
 // those never need.
 //
-// A radix literal from the byte behind "&" on: base letter, digits, suffix.
-[[gnu::noinline]] Extended ReadRadixNumber(Cursor cursor);
-// Digits and suffix in the radix 2^shift, behind a base letter read before.
-[[gnu::noinline]] Extended ReadRadixDigits(Cursor cursor, unsigned shift);
-// A decimal literal from its sign or first digit on.
-[[gnu::noinline]] Extended ReadDecimalNumber(Cursor cursor);
+// A radix literal from the byte behind "&" on: base letter, digits, width
+// suffix, as ExtendedFromInt64 of the signed 64-bit result.
+[[gnu::noinline]] Extended ScanRadixNumber(Cursor cursor);
+// Digits and width suffix in the radix 2^shift, behind a base letter read
+// before.
+[[gnu::noinline]] Extended ScanRadixDigits(Cursor cursor, unsigned shift);
+// A decimal literal from its sign or first digit on: sign, digits, point
+// and exponent, and the power of ten they scale by.
+[[gnu::noinline]] Extended ScanDecimalNumber(Cursor cursor);
 
 // The lean paths (number_fast_paths.cc), for the same cursors. Each form of
 // literal has a function of its own, which NumberFromText jumps to: the
@@ -108,14 +111,14 @@ inline Extended ApplySign(bool negative, Extended magnitude) {
 //
 // A hexadecimal literal with 1 to 16 bytes behind "&H" has at most 16
 // digits, which cannot overflow: no check per digit, no count of leading
-// zeros. Longer ones and the other bases go to ReadRadixNumber.
+// zeros. Longer ones and the other bases go to ScanRadixNumber.
 inline constexpr std::size_t kShortHexadecimalBytes = 16;
 [[gnu::noinline]] Extended FastRadixNumber(Cursor cursor);
 // A decimal literal with at most eight bytes behind its sign has at most
 // eight digits: M < 10^8 takes them all, leading zeros included (they add
 // nothing), and with f digits behind the point the value is M / 10^f, the
 // power exact (f <= 7). That is what the general reader computes from M, N
-// and P. Longer ones, and an exponent letter, go to ReadDecimalNumber. The
+// and P. Longer ones, and an exponent letter, go to ScanDecimalNumber. The
 // cursor holds at least one byte.
 inline constexpr std::ptrdiff_t kShortDecimalBytes = 8;
 [[gnu::noinline]] Extended FastDecimalNumber(Cursor cursor);
