@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The extended arithmetic that the parser calls, done twice: on the x87 unit
-// (extended_x87.cc, built under the Hardware names by fuzz/CMakeLists.txt)
-// and in software (extended_soft.cc). Any difference in any bit of any step
-// is a failure. The results the parser then sees are the unit's.
+// (extended_x87.h) and in software (extended_soft.h). Any difference in any
+// bit of any step is a failure. The results the parser then sees are the
+// unit's.
 //
 // CheckArithmeticAgreement also runs the operations on raw operands cut
 // from the fuzz input, so that encodings no number text produces (NaNs,
@@ -16,14 +16,8 @@
 
 #include "convert/extended.h"
 #include "convert/extended_soft.h"
+#include "convert/extended_x87.h"
 #include "fuzz_check.h"
-
-Extended HardwareExtendedMultiply(Extended a, Extended b);
-Extended HardwareExtendedDivide(Extended a, Extended b);
-Extended HardwareExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
-                                           const Extended* const* factors, int count);
-Extended HardwareExtendedDivideByProduct(std::int64_t m, std::int64_t first,
-                                         const Extended* const* factors, int count);
 
 namespace {
 
@@ -49,11 +43,11 @@ Extended Operand(const std::uint8_t* bytes) {
 }  // namespace
 
 Extended ExtendedMultiply(Extended a, Extended b) {
-  return Agreed("ExtendedMultiply", a, b, HardwareExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
+  return Agreed("ExtendedMultiply", a, b, X87ExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
 }
 
 Extended ExtendedDivide(Extended a, Extended b) {
-  return Agreed("ExtendedDivide", a, b, HardwareExtendedDivide(a, b), SoftExtendedDivide(a, b));
+  return Agreed("ExtendedDivide", a, b, X87ExtendedDivide(a, b), SoftExtendedDivide(a, b));
 }
 
 // The one-call scalings: the unit's register chain, the software chain,
@@ -63,7 +57,7 @@ Extended ExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
   Extended steps = ExtendedFromInt64(first);
   for (int i = 0; i < count; ++i) steps = ExtendedMultiply(steps, *factors[i]);
   steps = ExtendedMultiply(ExtendedFromInt64(m), steps);
-  const Extended hardware = HardwareExtendedMultiplyByProduct(m, first, factors, count);
+  const Extended hardware = X87ExtendedMultiplyByProduct(m, first, factors, count);
   Agreed("ExtendedMultiplyByProduct", ExtendedFromInt64(m), steps, hardware,
          SoftExtendedMultiplyByProduct(m, first, factors, count));
   return Agreed("ExtendedMultiplyByProduct against its steps", ExtendedFromInt64(m), steps,
@@ -75,7 +69,7 @@ Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
   Extended divisor = ExtendedFromInt64(first);
   for (int i = 0; i < count; ++i) divisor = ExtendedMultiply(divisor, *factors[i]);
   const Extended steps = ExtendedDivide(ExtendedFromInt64(m), divisor);
-  const Extended hardware = HardwareExtendedDivideByProduct(m, first, factors, count);
+  const Extended hardware = X87ExtendedDivideByProduct(m, first, factors, count);
   Agreed("ExtendedDivideByProduct", ExtendedFromInt64(m), divisor, hardware,
          SoftExtendedDivideByProduct(m, first, factors, count));
   return Agreed("ExtendedDivideByProduct against its steps", ExtendedFromInt64(m), divisor,
