@@ -9,7 +9,7 @@
 // from the fuzz input, so that encodings no number text produces (NaNs,
 // denormals, unnormals, pseudo-infinities) are compared too. The
 // conversions to and from 64-bit integers are inline integer code that the
-// parser calls directly; they are compared with the software ones there.
+// parser calls directly; they are compared with the unit's own there.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "convert/extended_soft.h"
 #include "convert/extended_x87.h"
 #include "fuzz_check.h"
+#include "x87_integer_conversions.h"
 
 namespace {
 
@@ -84,18 +85,18 @@ void CheckArithmeticAgreement(const std::uint8_t* data, std::size_t size) {
   ExtendedMultiply(a, b);
   ExtendedDivide(a, b);
   const std::int64_t integer = ExtendedToInt64(a);
-  const std::int64_t soft_integer = SoftExtendedToInt64(a);
-  if (integer != soft_integer) {
-    FuzzFailure("ExtendedToInt64({0x%016llX, 0x%04X}): %lld, software %lld", Bits(a.significand),
-                a.sign_exponent, static_cast<long long>(integer), static_cast<long long>(soft_integer));
+  const std::int64_t x87_integer = X87ToInt64(a);
+  if (integer != x87_integer) {
+    FuzzFailure("ExtendedToInt64({0x%016llX, 0x%04X}): %lld, x87 unit %lld", Bits(a.significand),
+                a.sign_exponent, static_cast<long long>(integer), static_cast<long long>(x87_integer));
   }
   std::int64_t n;
   std::memcpy(&n, data, sizeof n);
   const Extended real = ExtendedFromInt64(n);
-  const Extended soft_real = SoftExtendedFromInt64(n);
-  if (!(real == soft_real)) {
-    FuzzFailure("ExtendedFromInt64(%lld): {0x%016llX, 0x%04X}, software {0x%016llX, 0x%04X}",
+  const Extended x87_real = X87FromInt64(n);
+  if (!(real == x87_real)) {
+    FuzzFailure("ExtendedFromInt64(%lld): {0x%016llX, 0x%04X}, x87 unit {0x%016llX, 0x%04X}",
                 static_cast<long long>(n), Bits(real.significand), real.sign_exponent,
-                Bits(soft_real.significand), soft_real.sign_exponent);
+                Bits(x87_real.significand), x87_real.sign_exponent);
   }
 }
