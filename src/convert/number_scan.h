@@ -121,7 +121,7 @@ inline constexpr std::size_t kShortHexadecimalBytes = 16;
 // and P. Longer ones, and an exponent letter, go to ScanDecimalNumber. The
 // cursor holds at least one byte.
 inline constexpr std::ptrdiff_t kShortDecimalBytes = 8;
-[[gnu::noinline]] Extended FastDecimalNumber(Cursor cursor);
+[[gnu::noinline]] Extended FastDecimalNumber(Cursor whole);
 
 }  // namespace number_scan
 
