@@ -1,29 +1,24 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The extended arithmetic that the parser calls, done twice: on the x87 unit
-// (extended_x87.cc, built under the Hardware names by fuzz/CMakeLists.txt)
-// and in software (extended_soft.cc). Any difference in any bit of any step
-// is a failure. The results the parser then sees are the unit's.
+// (extended_x87.h) and in software (extended_soft.h). Any difference in any
+// bit of any step is a failure. The results the parser then sees are the
+// unit's.
 //
 // CheckArithmeticAgreement also runs the operations on raw operands cut
 // from the fuzz input, so that encodings no number text produces (NaNs,
 // denormals, unnormals, pseudo-infinities) are compared too. The
 // conversions to and from 64-bit integers are inline integer code that the
-// parser calls directly; they are compared with the software ones there.
+// parser calls directly; they are compared with the unit's own there.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "convert/extended.h"
 #include "convert/extended_soft.h"
+#include "convert/extended_x87.h"
 #include "fuzz_check.h"
-
-Extended HardwareExtendedMultiply(Extended a, Extended b);
-Extended HardwareExtendedDivide(Extended a, Extended b);
-Extended HardwareExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
-                                           const Extended* const* factors, int count);
-Extended HardwareExtendedDivideByProduct(std::int64_t m, std::int64_t first,
-                                         const Extended* const* factors, int count);
+#include "x87_integer_conversions.h"
 
 namespace {
 
@@ -49,11 +44,11 @@ Extended Operand(const std::uint8_t* bytes) {
 }  // namespace
 
 Extended ExtendedMultiply(Extended a, Extended b) {
-  return Agreed("ExtendedMultiply", a, b, HardwareExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
+  return Agreed("ExtendedMultiply", a, b, X87ExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
 }
 
 Extended ExtendedDivide(Extended a, Extended b) {
-  return Agreed("ExtendedDivide", a, b, HardwareExtendedDivide(a, b), SoftExtendedDivide(a, b));
+  return Agreed("ExtendedDivide", a, b, X87ExtendedDivide(a, b), SoftExtendedDivide(a, b));
 }
 
 // The one-call scalings: the unit's register chain, the software chain,
@@ -63,7 +58,7 @@ Extended ExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
   Extended steps = ExtendedFromInt64(first);
   for (int i = 0; i < count; ++i) steps = ExtendedMultiply(steps, *factors[i]);
   steps = ExtendedMultiply(ExtendedFromInt64(m), steps);
-  const Extended hardware = HardwareExtendedMultiplyByProduct(m, first, factors, count);
+  const Extended hardware = X87ExtendedMultiplyByProduct(m, first, factors, count);
   Agreed("ExtendedMultiplyByProduct", ExtendedFromInt64(m), steps, hardware,
          SoftExtendedMultiplyByProduct(m, first, factors, count));
   return Agreed("ExtendedMultiplyByProduct against its steps", ExtendedFromInt64(m), steps,
@@ -75,7 +70,7 @@ Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
   Extended divisor = ExtendedFromInt64(first);
   for (int i = 0; i < count; ++i) divisor = ExtendedMultiply(divisor, *factors[i]);
   const Extended steps = ExtendedDivide(ExtendedFromInt64(m), divisor);
-  const Extended hardware = HardwareExtendedDivideByProduct(m, first, factors, count);
+  const Extended hardware = X87ExtendedDivideByProduct(m, first, factors, count);
   Agreed("ExtendedDivideByProduct", ExtendedFromInt64(m), divisor, hardware,
          SoftExtendedDivideByProduct(m, first, factors, count));
   return Agreed("ExtendedDivideByProduct against its steps", ExtendedFromInt64(m), divisor,
@@ -90,18 +85,18 @@ void CheckArithmeticAgreement(const std::uint8_t* data, std::size_t size) {
   ExtendedMultiply(a, b);
   ExtendedDivide(a, b);
   const std::int64_t integer = ExtendedToInt64(a);
-  const std::int64_t soft_integer = SoftExtendedToInt64(a);
-  if (integer != soft_integer) {
-    FuzzFailure("ExtendedToInt64({0x%016llX, 0x%04X}): %lld, software %lld", Bits(a.significand),
-                a.sign_exponent, static_cast<long long>(integer), static_cast<long long>(soft_integer));
+  const std::int64_t x87_integer = X87ToInt64(a);
+  if (integer != x87_integer) {
+    FuzzFailure("ExtendedToInt64({0x%016llX, 0x%04X}): %lld, x87 unit %lld", Bits(a.significand),
+                a.sign_exponent, static_cast<long long>(integer), static_cast<long long>(x87_integer));
   }
   std::int64_t n;
   std::memcpy(&n, data, sizeof n);
   const Extended real = ExtendedFromInt64(n);
-  const Extended soft_real = SoftExtendedFromInt64(n);
-  if (!(real == soft_real)) {
-    FuzzFailure("ExtendedFromInt64(%lld): {0x%016llX, 0x%04X}, software {0x%016llX, 0x%04X}",
+  const Extended x87_real = X87FromInt64(n);
+  if (!(real == x87_real)) {
+    FuzzFailure("ExtendedFromInt64(%lld): {0x%016llX, 0x%04X}, x87 unit {0x%016llX, 0x%04X}",
                 static_cast<long long>(n), Bits(real.significand), real.sign_exponent,
-                Bits(soft_real.significand), soft_real.sign_exponent);
+                Bits(x87_real.significand), x87_real.sign_exponent);
   }
 }

@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The software extended arithmetic against the x87 unit, bit for bit, over
-// the generated cases of extended_cases.h. Built where the program does its
-// arithmetic on the unit; elsewhere extended_digest_test.cc compares the
-// software arithmetic with a digest of the unit's results instead.
+// the generated cases of extended_cases.h, each called directly, whichever
+// the program uses; and extended.h's integer conversions against the
+// unit's own (FILD and FISTP). Built where the unit is at hand; elsewhere
+// extended_digest_test.cc compares the build's arithmetic with a digest of
+// the unit's results instead.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,41 +14,46 @@
 
 #include "convert/extended.h"
 #include "convert/extended_soft.h"
+#include "convert/extended_x87.h"
 #include "extended_cases.h"
 #include "platform/fpu.h"
+#include "x87_integer_conversions.h"
 
 namespace {
 
 using extended_cases::Show;
 
-// Each operation on both; the unit's result goes on.
+// Each operation on both; the unit's result goes on. The conversions are
+// extended.h's integer code against the unit.
 class Agreement : public extended_cases::ExtendedOperations {
  public:
   Extended Multiply(Extended a, Extended b) override {
-    return Agreed(Show(a) + " * " + Show(b), ExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
+    return Agreed(Show(a) + " * " + Show(b), X87ExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
   }
   Extended Divide(Extended a, Extended b) override {
-    return Agreed(Show(a) + " / " + Show(b), ExtendedDivide(a, b), SoftExtendedDivide(a, b));
+    return Agreed(Show(a) + " / " + Show(b), X87ExtendedDivide(a, b), SoftExtendedDivide(a, b));
   }
   std::int64_t ToInt64(Extended x) override {
-    const std::int64_t x87 = ExtendedToInt64(x);
-    const std::int64_t soft = SoftExtendedToInt64(x);
-    if (x87 != soft) Disagree("ToInt64 " + Show(x) + ": x87 " + std::to_string(x87) + ", software " + std::to_string(soft));
+    const std::int64_t x87 = X87ToInt64(x);
+    const std::int64_t integer_code = ExtendedToInt64(x);
+    if (x87 != integer_code) {
+      Disagree("ToInt64 " + Show(x) + ": x87 " + std::to_string(x87) + ", integer code " + std::to_string(integer_code));
+    }
     return x87;
   }
   Extended FromInt64(std::int64_t n) override {
-    return Agreed("FromInt64 " + std::to_string(n), ExtendedFromInt64(n), SoftExtendedFromInt64(n));
+    return Agreed("FromInt64 " + std::to_string(n), X87FromInt64(n), ExtendedFromInt64(n));
   }
   // The unit keeps the running product in a register; the software chain
   // rounds each step alike.
   Extended MultiplyByProduct(std::int64_t m, std::int64_t first, const std::vector<const Extended*>& factors) override {
     const int count = static_cast<int>(factors.size());
-    return Agreed(Chain(m, first, count) + " (times)", ExtendedMultiplyByProduct(m, first, factors.data(), count),
+    return Agreed(Chain(m, first, count) + " (times)", X87ExtendedMultiplyByProduct(m, first, factors.data(), count),
                   SoftExtendedMultiplyByProduct(m, first, factors.data(), count));
   }
   Extended DivideByProduct(std::int64_t m, std::int64_t first, const std::vector<const Extended*>& factors) override {
     const int count = static_cast<int>(factors.size());
-    return Agreed(Chain(m, first, count) + " (over)", ExtendedDivideByProduct(m, first, factors.data(), count),
+    return Agreed(Chain(m, first, count) + " (over)", X87ExtendedDivideByProduct(m, first, factors.data(), count),
                   SoftExtendedDivideByProduct(m, first, factors.data(), count));
   }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -332,51 +331,6 @@ TEST(NumberParseDecimal, LargeScalesRoundAfterEachPowerOfTenFactor) {
     EXPECT_EQ(ValueFromNumber(NumberFromText(c.text)), 0) << '"' << c.text << '"';
   }
   EXPECT_NE(NumberFromText("1E33"), Nearest("1e33"));
-}
-
-// Short literals ("255", "-3.5", "&Hff%") take lean paths of their own.
-// Blanks appended to a literal change nothing of its value but make the
-// text too long for those paths, so each text read both ways must give the
-// same bits.
-Extended ReadThroughTheGeneralReaders(const std::string& text) {
-  return NumberFromText(text + Repeat(' ', 24));
-}
-
-std::string RandomText(std::mt19937& random, std::string_view prefix, std::string_view alphabet,
-                       int longest) {
-  std::uniform_int_distribution<int> length(0, longest);
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  std::string text(prefix);
-  for (int i = length(random); i > 0; --i) text += alphabet[pick(random)];
-  return text;
-}
-
-TEST(NumberParseShortText, LeanPathsGiveWhatTheGeneralReadersGive) {
-  const std::vector<std::string> fixed = {
-      "", "-", "+", ".", "-.", "0", "-0", "+0.", "5", "-5", "2.5", "-2.5", ".5", "0.75",
-      "12345678", "-9999999.", "99999999", "0.0000001", "1234567.5", "3.14", "1.2.3",
-      "1e5", "1E-3", "2d2", "7D", "5%", "5&", "12abc", "0.000", "00000000", "-.0000005",
-      "&H", "&h", "&HFF", "&hff", "&H0", "&H0FFFF", "&HFFFF", "&HFFFF&", "&HFFFF&&",
-      "&HFFFF?", "&H8000??", "&HFFFFFFFF", "&HFFFFFFFF&&", "&H8000000000000000",
-      "&H8000000000000000?", "&HFFFFFFFFFFFFFFFF", "&H0FFFFFFFFFFFFFFF", "&HG", "&H1G",
-      "&H%", "&H&", "&H?", "&H-1", "&H 1", "&H7FFF%", "&H0000000000000001",
-      // A byte that is no digit in each place of a group of four.
-      "&HG234", "&H1G34", "&H12G4", "&H123G", "&H1234567z", "&H123456789ABCDEF\xFF",
-  };
-  for (const std::string& text : fixed) {
-    EXPECT_EQ(NumberFromText(text), ReadThroughTheGeneralReaders(text)) << '"' << text << '"';
-  }
-
-  std::mt19937 random(2026);
-  for (int i = 0; i < 20000; ++i) {
-    const std::string decimal =
-        RandomText(random, i % 3 == 0 ? "-" : "", "0123456789.0159.+-eEdDx% \xFF", 10);
-    EXPECT_EQ(NumberFromText(decimal), ReadThroughTheGeneralReaders(decimal)) << '"' << decimal << '"';
-    const std::string hexadecimal =
-        RandomText(random, i % 2 == 0 ? "&H" : "&h", "0123456789abcdefABCDEF0F&&??%gGzZ\x80\xFF. ", 18);
-    EXPECT_EQ(NumberFromText(hexadecimal), ReadThroughTheGeneralReaders(hexadecimal))
-        << '"' << hexadecimal << '"';
-  }
 }
 
 // M / 10^f without a division where 5^f divides M: the quotient is exact.

@@ -150,16 +150,6 @@ Extended RoundToExtended(bool negative, int exponent, Wide bits) {
 
 }  // namespace
 
-Extended SoftExtendedFromInt64(std::int64_t n) {
-  const bool negative = n < 0;
-  // Modulo 2^64, so that -2^63 has its magnitude 2^63.
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  if (magnitude == 0) return Zero(false);
-  const int shift = std::countl_zero(magnitude);
-  return Pack(negative, kExtendedBias + 63 - shift, magnitude << shift);
-}
-
 Extended SoftExtendedMultiply(Extended a, Extended b) {
   const Unpacked x = Unpack(a);
   const Unpacked y = Unpack(b);
@@ -223,38 +213,10 @@ Extended SoftExtendedDivide(Extended a, Extended b) {
   return RoundToExtended(negative, exponent, quotient);
 }
 
-std::int64_t SoftExtendedToInt64(Extended value) {
-  const Unpacked x = Unpack(value);
-  if (x.kind == Kind::kZero) return 0;
-  // Infinities, NaNs, unsupported encodings and everything from 2^64 up.
-  if (x.kind != Kind::kFinite || x.exponent >= 64) return INT64_MIN;
-
-  std::uint64_t magnitude;
-  if (x.exponent < -1) {
-    magnitude = 0;  // below 1/2
-  } else if (x.exponent == 63) {
-    magnitude = x.significand;  // an integer already
-  } else {
-    const int fraction_bits = 63 - x.exponent;  // 1 ... 64
-    // The fraction left-aligned: a half is bit 63 alone.
-    const std::uint64_t fraction =
-        fraction_bits == 64 ? x.significand : x.significand << (64 - fraction_bits);
-    magnitude = fraction_bits == 64 ? 0 : x.significand >> fraction_bits;
-    const std::uint64_t half = kIntegerBit;
-    if (fraction > half || (fraction == half && (magnitude & 1) != 0)) ++magnitude;
-  }
-  constexpr std::uint64_t kTwoTo63 = kIntegerBit;
-  if (x.negative) {
-    // -2^63 itself is in range; C++20 converts modulo 2^64.
-    return magnitude <= kTwoTo63 ? static_cast<std::int64_t>(0 - magnitude) : INT64_MIN;
-  }
-  return magnitude < kTwoTo63 ? static_cast<std::int64_t>(magnitude) : INT64_MIN;
-}
-
 namespace {
 
 Extended SoftProduct(std::int64_t first, const Extended* const* factors, int count) {
-  Extended product = SoftExtendedFromInt64(first);
+  Extended product = ExtendedFromInt64(first);
   for (int i = 0; i < count; ++i) product = SoftExtendedMultiply(product, *factors[i]);
   return product;
 }
@@ -263,10 +225,10 @@ Extended SoftProduct(std::int64_t first, const Extended* const* factors, int cou
 
 Extended SoftExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
                                        const Extended* const* factors, int count) {
-  return SoftExtendedMultiply(SoftExtendedFromInt64(m), SoftProduct(first, factors, count));
+  return SoftExtendedMultiply(ExtendedFromInt64(m), SoftProduct(first, factors, count));
 }
 
 Extended SoftExtendedDivideByProduct(std::int64_t m, std::int64_t first,
                                      const Extended* const* factors, int count) {
-  return SoftExtendedDivide(SoftExtendedFromInt64(m), SoftProduct(first, factors, count));
+  return SoftExtendedDivide(ExtendedFromInt64(m), SoftProduct(first, factors, count));
 }

@@ -6,7 +6,8 @@
 // (64-bit significand, round to nearest with ties to even, all exceptions
 // masked), bit for bit: gradual underflow into denormals, infinity on
 // overflow, the x87 default NaN for invalid operations, and its way of
-// passing NaN operands on.
+// passing NaN operands on. The conversions to and from 64-bit integers are
+// extended.h's own, integer code already.
 #ifndef VORKA_CONVERT_EXTENDED_SOFT_H_
 #define VORKA_CONVERT_EXTENDED_SOFT_H_
 
@@ -14,10 +15,8 @@
 
 #include "convert/extended.h"
 
-Extended SoftExtendedFromInt64(std::int64_t n);
 Extended SoftExtendedMultiply(Extended a, Extended b);
 Extended SoftExtendedDivide(Extended a, Extended b);
-std::int64_t SoftExtendedToInt64(Extended value);
 // The chains of extended.h's ExtendedMultiplyByProduct and
 // ExtendedDivideByProduct, step by step.
 Extended SoftExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
