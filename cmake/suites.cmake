@@ -8,17 +8,16 @@
 #    its own folder (build-PRESET), and the release artifacts once, into
 #    this tree's release/ folder; the checks of those artifacts read them
 #    from there;
-#  - the checks themselves, each run by tests/run_check.sh, which gives it a
-#    folder of evidence (kept when it fails) and turns a missing tool into a
-#    skip with its reason;
-#  - the fixture "run", whose end (tests/run_summary.sh) lists the skips and
-#    the evidence left, and fails a full run (VORKA_FULL_RUN=1) on any skip.
+#  - the checks themselves, each run by tests/run_check.sh in a process
+#    namespace of its own, which gives it a folder of evidence (kept when it
+#    fails) and turns a missing tool into a skip with its reason, or into a
+#    failure in the full run (VORKA_FULL_RUN=1).
 # Labels: unit, platform, terminal, completions, tools, lint, windows,
 # cross, package, release, standalone, fuzz, sanitizer, build, setup, slow.
 # `ctest --preset dev -L LABEL` runs one suite; the quick round leaves out
 # the label slow.
 
-set(VORKA_CHECKS ${CMAKE_BINARY_DIR}/checks)
+set(VORKA_EVIDENCE_ROOT ${CMAKE_BINARY_DIR}/evidence)
 set(VORKA_RELEASE ${CMAKE_BINARY_DIR}/release)
 set(VORKA_RUN_CHECK ${CMAKE_SOURCE_DIR}/tests/run_check.sh)
 
@@ -36,7 +35,7 @@ function(vorka_check name)
     list(APPEND needs --need ${need})
   endforeach()
   add_test(NAME ${name}
-    COMMAND ${VORKA_RUN_CHECK} ${name} ${VORKA_CHECKS} ${needs} -- ${arg_COMMAND}
+    COMMAND ${VORKA_RUN_CHECK} ${name} ${VORKA_EVIDENCE_ROOT} ${needs} -- ${arg_COMMAND}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
@@ -45,9 +44,6 @@ function(vorka_check name)
     set(arg_PROCESSORS 1)
   endif()
   set(fixtures ${arg_FIXTURES_REQUIRED})
-  if(NOT arg_FIXTURES_CLEANUP STREQUAL "run")
-    list(APPEND fixtures run)
-  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${arg_LABELS}"
     TIMEOUT ${arg_TIMEOUT}
@@ -61,12 +57,6 @@ function(vorka_check name)
     endif()
   endforeach()
 endfunction()
-
-# The run's start and end.
-add_test(NAME run.begin COMMAND ${CMAKE_SOURCE_DIR}/tests/run_summary.sh begin ${VORKA_CHECKS})
-set_tests_properties(run.begin PROPERTIES FIXTURES_SETUP run TIMEOUT 60 LABELS setup)
-add_test(NAME run.summary COMMAND ${CMAKE_SOURCE_DIR}/tests/run_summary.sh end ${VORKA_CHECKS})
-set_tests_properties(run.summary PROPERTIES FIXTURES_CLEANUP run TIMEOUT 60 LABELS setup)
 
 # Programs of other processors through qemu: registered with binfmt_misc, as
 # GoogleTest's death tests start their program again, and Wine's 32-bit
@@ -109,13 +99,13 @@ vorka_check(release.build
   TIMEOUT 2400 PROCESSORS 2 LABELS release build FIXTURES_SETUP release RESOURCE_LOCK release)
 
 # ---------------------------------------------------------------- tests of other builds
-# A ctest run in another build tree, reporting its skips and evidence here.
+# A ctest run in another build tree; the evidence of its checks stays in
+# that tree.
 function(vorka_tree_tests name preset)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "LABELS;ARGS;FIXTURES;NEEDS")
   vorka_check(${name}
     COMMAND ctest --test-dir ${CMAKE_SOURCE_DIR}/build-${preset} --output-on-failure ${arg_ARGS}
-    NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES}
-    ENVIRONMENT VORKA_CHECKS=${VORKA_CHECKS} VORKA_CHECK_PREFIX=${name}.)
+    NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES})
 endfunction()
 
 vorka_tree_tests(clang.unit clang ARGS -L unit -LE slow TIMEOUT 600 LABELS unit slow)
@@ -273,13 +263,8 @@ vorka_check(standalone.x86_64.memory-limits
 vorka_check(windows.wine COMMAND tests/windows_wine.sh
   ${CMAKE_SOURCE_DIR}/build-mingw-i686 ${CMAKE_SOURCE_DIR}/build-mingw-x86_64 ${VORKA_RELEASE}/dist
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386 tmux=tmux
-  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED mingw-i686 mingw-x86_64 release qemu wine
+  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED mingw-i686 mingw-x86_64 release qemu
   RESOURCE_LOCK wine-prefix)
-# Whatever way the Wine run ended (a time limit reached kills it outright),
-# its terminal and the Wine processes of its prefix go.
-add_test(NAME windows.wine-cleanup
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/windows_wine.sh --clean-up ${CMAKE_SOURCE_DIR}/build-mingw-x86_64)
-set_tests_properties(windows.wine-cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120 LABELS setup)
 
 # The Wine run is the longest check and waits on one emulated process at a
 # time: what it needs is built first, so that it runs beside the rest. The
@@ -288,6 +273,3 @@ set_tests_properties(windows.wine-cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEO
 set_tests_properties(setup.qemu build.mingw-i686 build.mingw-x86_64 release.build PROPERTIES COST 10000)
 set_tests_properties(windows.wine PROPERTIES COST 5000)
 
-# This tree's own tests are part of the run too: the summary, which ends
-# what the checks left running, must come after them, not beside them.
-set_tests_properties(unit agreement platform terminal PROPERTIES FIXTURES_REQUIRED run)

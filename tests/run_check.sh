@@ -3,20 +3,30 @@
 # SPDX-License-Identifier: MIT
 #
 # Runs one check for ctest:
-#   run_check.sh NAME ROOT [--need TOOL[=PACKAGE]]... -- COMMAND...
+#   run_check.sh NAME EVIDENCE_ROOT [--need TOOL[=PACKAGE]]... -- COMMAND...
 # (a TOOL is a command on PATH, or a file given by its absolute path)
-# The check gets a folder of its own, ROOT/evidence/NAME, in VORKA_EVIDENCE
-# (made empty first) for its scratch files and logs. It is removed when the
-# check passes or skips, and kept when it fails or is cut short, so that what
-# went wrong can be read afterwards.
-# A missing tool, or a command that exits 125 after printing a line
-# "SKIP: why", is a skip: the reason goes to ROOT/skipped/NAME, where the
-# run's summary (tests/run_summary.sh) finds it. VORKA_CHECKS, when set,
-# replaces ROOT, and VORKA_CHECK_PREFIX goes before NAME: a ctest run of
-# another build tree, started by a check, reports into the same folders.
+#
+# - A missing tool, or a command that exits 125 after printing a line
+#   "SKIP: why", is a skip (status 125, which ctest reports with the reason).
+#   In the full run (VORKA_FULL_RUN=1) a skip fails instead: every check
+#   must run there.
+# - The check gets a folder of evidence of its own for this run,
+#   EVIDENCE_ROOT/NAME/TIME-XXXX, in VORKA_EVIDENCE, for its scratch files
+#   and logs, with its output in output.log. It is removed when the check
+#   passes or skips and kept when it fails, so that what went wrong can be
+#   read afterwards; no other run's folder is ever touched.
+# - The check runs in a process namespace of its own: everything it starts,
+#   servers that leave their session included (tmux, wineserver), ends with
+#   it, by the kernel, also when ctest ends it at its time limit. In its
+#   own mount namespace an installed Vorka (program, man page, completions)
+#   is hidden, so that what is checked is the tree's own.
 set -uo pipefail
-name=${VORKA_CHECK_PREFIX:-}$1
-root=${VORKA_CHECKS:-$2}
+if [ "${1:-}" = --isolated ]; then
+  isolated=yes
+  shift
+fi
+name=$1
+root=$2
 shift 2
 needs=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -26,46 +36,71 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
   esac
 done
 shift
-evidence=$root/evidence/$name
-skip_record=$root/skipped/$name
-mkdir -p "$root/evidence" "$root/skipped"
-rm -f "$skip_record"
-# The evidence folder is this script's own: made here, under ROOT, for NAME.
-rm -rf "$evidence" && mkdir -p "$evidence"
 
+# The status and message of a skip, or of its failure in the full run.
 skip() {
+  if [ "${VORKA_FULL_RUN:-0}" = 1 ]; then
+    echo "FAIL: skipped, which the full run allows no check: $*"
+    exit 1
+  fi
   echo "SKIP: $*"
-  echo "$*" >"$skip_record"
-  rm -rf "$evidence"
   exit 125
 }
 
-for need in "${needs[@]}"; do
-  tool=${need%%=*}
-  package=${need#*=}
-  if [ "${tool#/}" != "$tool" ]; then
-    [ -e "$tool" ] && continue
-  elif command -v "$tool" >/dev/null; then
-    continue
-  fi
-  skip "$tool is not installed (Debian package $package; tools/setup-debian.sh --all installs it)"
-done
+if [ -z "${isolated:-}" ]; then
+  for need in "${needs[@]}"; do
+    tool=${need%%=*}
+    package=${need#*=}
+    if [ "${tool#/}" != "$tool" ]; then
+      [ -e "$tool" ] && continue
+    elif command -v "$tool" >/dev/null; then
+      continue
+    fi
+    skip "$tool is not installed (Debian package $package; tools/setup-debian.sh --all installs it)"
+  done
+  # PID 1 of a new process namespace, with /proc of its own; the kernel
+  # ends every other process of the namespace when PID 1 ends, and
+  # --kill-child ends PID 1 when unshare, ctest's child, is ended. A user
+  # without the right to make namespaces (not root, no user namespaces)
+  # runs the check as it is, unguarded.
+  self=$(realpath "$0")
+  for namespaces in "--pid --mount-proc" "--user --map-root-user --pid --mount-proc"; do
+    # shellcheck disable=SC2086
+    if unshare $namespaces --fork true 2>/dev/null; then
+      # shellcheck disable=SC2086
+      exec unshare $namespaces --fork --kill-child -- bash "$self" --isolated "$name" "$root" -- "$@"
+    fi
+  done
+  echo "run_check.sh: no process namespace here (not root?): what the check starts may outlive it"
+  export VORKA_CHECK_UNGUARDED=yes
+fi
 
+# Inside: hide an installed Vorka. A file bound over by /dev/null is empty
+# and not executable, so that no shell runs or reads it.
+if [ -z "${VORKA_CHECK_UNGUARDED:-}" ]; then
+  for installed in {/usr,/usr/local}/bin/vorka {/usr,/usr/local}/share/man/man1/vorka.1* \
+      {/usr,/usr/local}/share/bash-completion/completions/vorka /etc/bash_completion.d/vorka \
+      {/usr,/usr/local}/share/zsh/{vendor-completions,site-functions}/_vorka \
+      {/usr,/usr/local}/share/fish/{vendor_completions.d,completions}/vorka.fish \
+      /etc/fish/completions/vorka.fish; do
+    [ -f "$installed" ] && mount --bind /dev/null "$installed"
+  done
+fi
+
+mkdir -p "$root/$name" && evidence=$(mktemp -d "$root/$name/$(date +%Y%m%d-%H%M%S)-XXXX") || exit 1
 export VORKA_EVIDENCE=$evidence
-# Every process of the check carries the run's folder in its environment,
-# detached servers too (tmux, wineserver): the summary ends any that is
-# still running after the checks, such as those of a check that ctest ended
-# at its time limit.
-export VORKA_CHECK_RUN=$root
 "$@" 2>&1 | tee "$evidence/output.log"
 status=${PIPESTATUS[0]}
 case $status in
   0) rm -rf "$evidence" ;;
   125)
-    reason=$(sed -n 's/^SKIP: //p' "$evidence/output.log" | tail -n 1)
-    echo "${reason:-the check gave no reason}" >"$skip_record"
     rm -rf "$evidence"
+    if [ "${VORKA_FULL_RUN:-0}" = 1 ]; then
+      echo "FAIL: skipped, which the full run allows no check"
+      status=1
+    fi
     ;;
   *) echo "FAILED (status $status); evidence kept in $evidence" ;;
 esac
+rmdir "$root/$name" 2>/dev/null
 exit "$status"
