@@ -54,10 +54,8 @@ TEST(ExtendedTest, NearestRoundsDecimalTextsCorrectly) {
 
 // Where long double is the x87 format (x86), the C library's strtold rounds
 // correctly to it as well: both must agree on decimal texts of every size.
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 TEST(ExtendedTest, NearestAgreesWithStrtoldWhereLongDoubleIsTheX87Format) {
-  if constexpr (LDBL_MANT_DIG != 64 || LDBL_MAX_EXP != 16384) {
-    GTEST_SKIP() << "long double is not the x87 format here";
-  }
   std::mt19937_64 random(11);
   for (int i = 0; i < 1500; ++i) {
     std::string text = random() % 4 == 0 ? "-" : "";
@@ -78,6 +76,7 @@ TEST(ExtendedTest, NearestAgreesWithStrtoldWhereLongDoubleIsTheX87Format) {
     ASSERT_EQ(Nearest(text), expected) << text;
   }
 }
+#endif
 
 TEST(ExtendedTest, IntegersConvertExactlyIntoTheBitLayout) {
   struct Case {

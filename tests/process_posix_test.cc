@@ -120,17 +120,15 @@ TEST(CommandLine, LongAndShortLinesFollowEachOther) {
   const bool remembered = RememberProcessArguments(argc, argv);
   _exit(!remembered && GetCommandLineA()[0] == '\0' ? 0 : 1);
 }
-#endif
 
+// Not under AddressSanitizer, whose allocator cannot live under a limit on
+// the address space.
 TEST(CommandLineDeathTest, NoMemoryForItIsReported) {
-#ifdef VORKA_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the sanitizer's allocator cannot live under an address-space limit";
-#else
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string long_argument(1 << 20, 'x');
   const char* const argv[] = {"vorka", long_argument.c_str()};
   EXPECT_EXIT(RememberArgumentsWithoutMemory(2, argv), testing::ExitedWithCode(0), "");
-#endif
 }
+#endif
 
 }  // namespace

@@ -218,8 +218,9 @@ TEST_F(StartupTest, StartStateIsSetBeforeTheMainRoutine) {
   EXPECT_EQ(CommandTail, "/h ff");
 }
 
-TEST_F(StartupTest, ExtendedPrecisionIsLoadedForTheMainRoutine) {
+// Where there is an x87 unit to load the control word into.
 #if defined(__i386__) || defined(__x86_64__)
+TEST_F(StartupTest, ExtendedPrecisionIsLoadedForTheMainRoutine) {
   const auto control_word = [] {
     std::uint16_t word = 0;
     asm volatile("fnstcw %0" : "=m"(word));
@@ -233,9 +234,7 @@ TEST_F(StartupTest, ExtendedPrecisionIsLoadedForTheMainRoutine) {
   const std::uint16_t loaded = control_word();
   LoadFloatingPointControlWord(saved);
   EXPECT_EQ(loaded & kMeaningfulBits, kExtendedControlWord & kMeaningfulBits);
-#else
-  GTEST_SKIP() << "no x87 unit";
-#endif
 }
+#endif
 
 }  // namespace

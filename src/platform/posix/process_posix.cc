@@ -33,18 +33,10 @@ std::uint64_t tls_slots_taken = 0;
 
 std::uint64_t SlotBit(DWORD index) { return std::uint64_t{1} << index; }
 
-// Small blocks, such as the 64 bytes of the main thread's state.
+// One small block, for the 64 bytes of the main thread's state.
 constexpr std::size_t kStaticBlockBytes = 64;
-constexpr int kStaticBlocks = 1;
-alignas(std::max_align_t) unsigned char static_blocks[kStaticBlocks][kStaticBlockBytes];
-bool static_block_taken[kStaticBlocks];
-
-int StaticBlockIndex(const void* memory) {
-  for (int i = 0; i < kStaticBlocks; ++i) {
-    if (memory == static_blocks[i]) return i;
-  }
-  return -1;
-}
+alignas(std::max_align_t) unsigned char static_block[kStaticBlockBytes];
+bool static_block_taken = false;
 
 void ReleaseCommandLine() {
   if (command_line != static_command_line) std::free(command_line);
@@ -97,13 +89,10 @@ BOOL TlsFree(DWORD index) {
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
-  if (bytes <= kStaticBlockBytes) {
-    for (int i = 0; i < kStaticBlocks; ++i) {
-      if (static_block_taken[i]) continue;
-      static_block_taken[i] = true;
-      if (zeroed) std::memset(static_blocks[i], 0, kStaticBlockBytes);
-      return static_blocks[i];
-    }
+  if (bytes <= kStaticBlockBytes && !static_block_taken) {
+    static_block_taken = true;
+    if (zeroed) std::memset(static_block, 0, kStaticBlockBytes);
+    return static_block;
   }
   // Zero bytes still give a block of its own, as on Windows.
   const SIZE_T size = bytes == 0 ? 1 : bytes;
@@ -111,9 +100,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
-  const int index = StaticBlockIndex(memory);
-  if (index >= 0) {
-    static_block_taken[index] = false;
+  if (memory == static_block) {
+    static_block_taken = false;
   } else {
     std::free(memory);
   }
