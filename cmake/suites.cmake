@@ -272,6 +272,12 @@ vorka_check(release.syscalls
   NEEDS python3=python3 strace=strace tmux=tmux readelf=binutils dpkg-deb=dpkg
         dpkg-buildflags=dpkg-dev
   TIMEOUT 600 LABELS standalone release package FIXTURES_REQUIRED release)
+# Its page faults, no more than a static musl program's that writes the
+# same bytes (cmake/linux-musl.cmake lays the program out for that).
+vorka_check(standalone.page-faults
+  COMMAND python3 tests/page_faults_check.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+  NEEDS python3=python3 musl-gcc=musl-tools cc=gcc readelf=binutils
+  TIMEOUT 600 LABELS standalone release FIXTURES_REQUIRED release)
 
 # The Windows programs under Wine, in a terminal of their own: the 64-bit
 # test programs, and the 32-bit program of the release's zip with the i686
