@@ -11,7 +11,7 @@ only writes its bytes: code, read-only data and headers in one segment, no
 heap. For each tail of the table, without a terminal and on an 80x24
 pseudo-terminal, the program runs once to record what it writes; a C
 program that writes exactly those bytes in one call (nothing without a
-terminal) and ends with the same status is built with
+terminal) and ends with the same status (tests/same_output.py) is built with
 `musl-gcc -O2 -static -s`. The two then run in turns, ROUNDS times each,
 under the same arguments and through names of the same length, each
 started by tests/fault_count.c, which reads the faults of the exec'd child
@@ -39,38 +39,12 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_e2e as terminal  # noqa: E402  pylint: disable=wrong-import-position
-from emulators_e2e import run_on_pty  # noqa: E402  pylint: disable=wrong-import-position
 from memory_limits_test import native_or_reason  # noqa: E402  pylint: disable=wrong-import-position
+from same_output import run, write_same_output  # noqa: E402  pylint: disable=wrong-import-position
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TAILS = [["/h", "ff"], ["-5"], ["/?"]]
 ROUNDS = 25
-COLUMNS, ROWS = 80, 24
-# The terminal passes the bytes on as written (no line-end translation), so
-# what the master reads is what the program wrote.
-RAW_OUTPUT = ["sh", "-c", 'stty -opost && exec "$@"', "sh"]
-
-
-def run(command, on_terminal):
-    """(exit status, bytes written to the terminal)."""
-    if on_terminal:
-        output, status = run_on_pty(RAW_OUTPUT + command, COLUMNS, ROWS)
-        return status, output
-    done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, timeout=60, check=False)
-    return done.returncode, b""
-
-
-def reference_source(written, status):
-    """A C program that writes `written` to its stdout in one call and ends
-    with `status`."""
-    lines = ["#include <unistd.h>"]
-    if written:
-        lines.append('static const char bytes[] = "%s";' % "".join("\\%03o" % b for b in written))
-        lines.append("int main(void) { write(1, bytes, sizeof bytes - 1); return %d; }" % status)
-    else:
-        lines.append("int main(void) { return %d; }" % status)
-    return "\n".join(lines) + "\n"
 
 
 def faults(counter, program, tail, on_terminal, result_file):
@@ -84,12 +58,10 @@ def faults(counter, program, tail, on_terminal, result_file):
 
 def check_case(work, counter, vorka, tail, on_terminal):
     """The failures of one case and its summary line."""
-    status, written = run([vorka] + tail, on_terminal)
+    source = os.path.join(work, "plain.c")
+    status, written = write_same_output(source, [vorka] + tail, on_terminal)
     if on_terminal and not written:
         return ["nothing drawn on the terminal"], ""
-    source = os.path.join(work, "plain.c")
-    with open(source, "w", encoding="ascii") as f:
-        f.write(reference_source(written, status))
     # Same-length names in one folder: the two runs' stacks hold strings of
     # the same length.
     subject, plain = os.path.join(work, "vorka"), os.path.join(work, "plain")
