@@ -185,7 +185,8 @@ def median_ms(values):
 def hyperfine_rounds(pattern, baseline):
     """Median times of vorka and of the baseline (the base name of its
     program) over all rounds, the median of the rounds' ratios, the runs of
-    each and the rounds. The ratio is taken within each round, whose
+    each, the rounds, and the middle half of the rounds' ratios (how much a
+    busy machine moved them). The ratio is taken within each round, whose
     commands run minutes apart at most: the machine's speed drifts between
     rounds."""
     times = collections.defaultdict(list)
@@ -197,13 +198,15 @@ def hyperfine_rounds(pattern, baseline):
             times[key] += result["times"]
             round_times[key] = result["times"]
         round_ratios.append(median_ms(round_times["vorka"]) / median_ms(round_times[baseline]))
+    quartiles = statistics.quantiles(round_ratios, n=4) if len(round_ratios) > 1 else [
+        round_ratios[0]] * 3
     return (median_ms(times["vorka"]), median_ms(times[baseline]), statistics.median(round_ratios),
-            len(times["vorka"]), len(round_ratios))
+            len(times["vorka"]), len(round_ratios), (quartiles[0], quartiles[2]))
 
 
 def process_section(out):
     out.append("## The whole process\n")
-    vorka, trivial, ratio, runs, rounds = hyperfine_rounds("hyperfine-*.json", "trivial")
+    vorka, trivial, ratio, runs, rounds, _ = hyperfine_rounds("hyperfine-*.json", "trivial")
     ratio_ok = ratio <= TARGET_PROCESS_RATIO
     out.append("`build/vorka /h ff` with standard output not a terminal (so nothing is drawn) "
                "against a statically linked C program that only returns 0 (bench/trivial.c), "
@@ -259,16 +262,20 @@ def process_section(out):
                    median_ms(slow["trivial"]), extra_ms, verdict(slow_ok)))
 
     # The standalone program, static on musl, beside the static glibc build.
-    musl_vorka, musl_trivial, musl_ratio, musl_runs, musl_rounds = hyperfine_rounds(
+    musl_vorka, musl_trivial, musl_ratio, musl_runs, musl_rounds, _ = hyperfine_rounds(
         "musl-hyperfine-*.json", "trivial-musl")
     musl_ratio_ok = musl_ratio <= TARGET_MUSL_PROCESS_RATIO
     musl_terminal_ratio = median_ms(spans["vorka-musl"]) / median_ms(spans["trivial"])
     musl_terminal_ok = musl_terminal_ratio <= TARGET_MUSL_TERMINAL_RATIO
     # Against the musl programs that do the same and no more: the floor
     # without a terminal, one write of the same bytes in the terminal.
-    _, floor, floor_ratio, _, _ = hyperfine_rounds("musl-hyperfine-*.json", "floor-musl")
+    _, floor, floor_ratio, _, _, floor_spread = hyperfine_rounds("musl-hyperfine-*.json",
+                                                                 "floor-musl")
     floor_ok = floor_ratio <= TARGET_MUSL_SAME_WORK_RATIO
     report_once_ratio = median_ms(spans["vorka-musl"]) / median_ms(spans["report-musl"])
+    # Each turn runs both: the middle half of the turns' own ratios.
+    turn_ratios = [a / b for a, b in zip(spans["vorka-musl"], spans["report-musl"])]
+    report_once_spread = statistics.quantiles(turn_ratios, n=4)[::2]
     report_once_ok = report_once_ratio <= TARGET_MUSL_SAME_WORK_RATIO
     # Lines "build-folder/program bytes".
     sizes = {name: int(value) for name, value in (line.split() for line in open(path("sizes.txt")))}
@@ -299,14 +306,16 @@ def process_section(out):
     out.append("| ratio, median of the rounds' ratios | %.3f | %.3f |" % (ratio, musl_ratio))
     out.append("| the floor: a musl program that writes nothing, status 255, median ms | | %.3f |"
                % floor)
-    out.append("| ratio to the floor, median of the rounds' ratios | | %.3f |" % floor_ratio)
+    out.append("| ratio to the floor, median of the rounds' ratios (middle half of them) | | "
+               "%.3f (%.3f-%.3f) |" % ((floor_ratio,) + floor_spread))
     out.append("| report in the tmux terminal, median ms | %.2f | %.2f |" % (
         median_ms(spans["vorka"]), median_ms(spans["vorka-musl"])))
     out.append("| ratio to the static glibc trivial program in the same terminal | %.3f | %.3f |" % (
         terminal_ratio, musl_terminal_ratio))
     out.append("| a musl program writing the same bytes once, in the terminal, median ms | | %.2f |"
                % median_ms(spans["report-musl"]))
-    out.append("| ratio to it | | %.3f |" % report_once_ratio)
+    out.append("| ratio to it (middle half of the turns' ratios) | | %.3f (%.3f-%.3f) |"
+               % ((report_once_ratio,) + tuple(report_once_spread)))
     out.append("| peak memory without a terminal, KiB | %d | %d |" % (max(rss["vorka"]),
                                                                    max(rss["vorka-musl"])))
     out.append("")
