@@ -109,8 +109,14 @@ echo "== a report drawn in a tmux terminal"
 # program started the same way. The musl program runs in the same turns,
 # against the same (glibc) trivial program and against the musl program
 # that writes its bytes; each of the four goes first in every fourth turn.
-socket="vorka-bench-$$"
-cleanup() { tmux -L "$socket" kill-server >/dev/null 2>&1 || true; }
+# A tmux server of its own, on a socket in a folder of its own, both gone
+# at the end.
+socket_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorka-bench-XXXXXX")
+socket=$socket_dir/tmux.socket
+cleanup() {
+  tmux -S "$socket" kill-server >/dev/null 2>&1 || true
+  rm -rf "$socket_dir"
+}
 trap cleanup EXIT
 cat >"$RESULTS/terminal-runs.sh" <<EOF
 run() {
@@ -140,7 +146,7 @@ count_writes "/?"
 count_writes -1
 echo done >"$PWD/$RESULTS/terminal-done.txt"
 EOF
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 "bash $PWD/$RESULTS/terminal-runs.sh"
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 24 "bash $PWD/$RESULTS/terminal-runs.sh"
 for _ in $(seq 600); do
   [ -e "$RESULTS/terminal-done.txt" ] && break
   sleep 0.5
