@@ -4,8 +4,10 @@
 """Turns the measurements of tools/bench.sh into bench/RESULTS.md (stdout).
 
 Reads from the results directory: benchmark.json (Google Benchmark, nine
-repetitions shuffled together, the fastest used), hyperfine-*.json, musl-hyperfine-*.json,
-rss.txt, terminal.txt, terminal-rss.txt, terminal-writes.txt, sizes.txt, load.txt and
+repetitions shuffled together, the fastest used), hyperfine-*.json, musl-hyperfine-*.json
+(vorka, the musl trivial program and the musl floor),
+rss.txt, terminal.txt, terminal-rss.txt, terminal-writes.txt, sizes.txt, load.txt,
+load-after.txt, settings.txt and
 switches-*.jsonl. Ratios compare numbers of
 the same run; times of the benchmark program are processor time per
 operation, which a busy machine disturbs less than wall time.
@@ -29,7 +31,13 @@ TARGET_TERMINAL_RATIO = 1.10
 # with musl, and in the terminal against the static glibc trivial program.
 TARGET_MUSL_PROCESS_RATIO = 1.05
 TARGET_MUSL_TERMINAL_RATIO = 1.00
+# Against static musl programs that do the same work and no more: the floor
+# (no terminal: nothing written, the same status) and one write of the same
+# bytes (in the terminal). On a quiet machine.
+TARGET_MUSL_SAME_WORK_RATIO = 1.02
 SLOW_TERMINAL_ROUND_TRIP_MS = 300
+# ROUNDS, RUNS_PER_ROUND and TERMINAL_RUNS of tools/bench.sh.
+DEFAULT_SETTINGS = (16, 100, 100)
 
 
 def path(name):
@@ -174,27 +182,31 @@ def median_ms(values):
     return statistics.median(values) * 1e3
 
 
-def hyperfine_rounds(pattern):
-    """Median times of vorka and of the trivial program over all rounds, the
-    median of the rounds' ratios, the runs of each and the rounds. The ratio
-    is taken within each round, whose two commands run minutes apart at
-    most: the machine's speed drifts between rounds."""
-    times = {"vorka": [], "trivial": []}
+def hyperfine_rounds(pattern, baseline):
+    """Median times of vorka and of the baseline (the base name of its
+    program) over all rounds, the median of the rounds' ratios, the runs of
+    each, the rounds, and the middle half of the rounds' ratios (how much a
+    busy machine moved them). The ratio is taken within each round, whose
+    commands run minutes apart at most: the machine's speed drifts between
+    rounds."""
+    times = collections.defaultdict(list)
     round_ratios = []
     for name in sorted(glob.glob(path(pattern))):
         round_times = {}
         for result in json.load(open(name))["results"]:
-            key = "vorka" if "vorka" in os.path.basename(result["command"].split()[0]) else "trivial"
+            key = os.path.basename(result["command"].split()[0])
             times[key] += result["times"]
             round_times[key] = result["times"]
-        round_ratios.append(median_ms(round_times["vorka"]) / median_ms(round_times["trivial"]))
-    return (median_ms(times["vorka"]), median_ms(times["trivial"]), statistics.median(round_ratios),
-            len(times["vorka"]), len(round_ratios))
+        round_ratios.append(median_ms(round_times["vorka"]) / median_ms(round_times[baseline]))
+    quartiles = statistics.quantiles(round_ratios, n=4) if len(round_ratios) > 1 else [
+        round_ratios[0]] * 3
+    return (median_ms(times["vorka"]), median_ms(times[baseline]), statistics.median(round_ratios),
+            len(times["vorka"]), len(round_ratios), (quartiles[0], quartiles[2]))
 
 
 def process_section(out):
     out.append("## The whole process\n")
-    vorka, trivial, ratio, runs, rounds = hyperfine_rounds("hyperfine-*.json")
+    vorka, trivial, ratio, runs, rounds, _ = hyperfine_rounds("hyperfine-*.json", "trivial")
     ratio_ok = ratio <= TARGET_PROCESS_RATIO
     out.append("`build/vorka /h ff` with standard output not a terminal (so nothing is drawn) "
                "against a statically linked C program that only returns 0 (bench/trivial.c), "
@@ -229,8 +241,9 @@ def process_section(out):
     terminal_ok = terminal_ratio <= TARGET_TERMINAL_RATIO
     writes = [line.rsplit(None, 1) for line in open(path("terminal-writes.txt"))]
     out.append("A report drawn in a tmux terminal (80x24), from start to exit (%d runs, started "
-               "from bash, the two programs taking turns): median %.2f ms; the trivial program in "
-               "the same terminal %.2f ms. Ratio %.3f (target at most %.2f): %s. Writes to the "
+               "from bash, taking turns with the trivial program and the musl programs below): "
+               "median %.2f ms; the trivial program in the same terminal %.2f ms. Ratio %.3f "
+               "(target at most %.2f): %s. Writes to the "
                "terminal per run (strace, in the same terminal): %s.\n" % (
                    len(spans["vorka"]), median_ms(spans["vorka"]), median_ms(spans["trivial"]),
                    terminal_ratio, TARGET_TERMINAL_RATIO, verdict(terminal_ok),
@@ -249,11 +262,21 @@ def process_section(out):
                    median_ms(slow["trivial"]), extra_ms, verdict(slow_ok)))
 
     # The standalone program, static on musl, beside the static glibc build.
-    musl_vorka, musl_trivial, musl_ratio, musl_runs, musl_rounds = hyperfine_rounds(
-        "musl-hyperfine-*.json")
+    musl_vorka, musl_trivial, musl_ratio, musl_runs, musl_rounds, _ = hyperfine_rounds(
+        "musl-hyperfine-*.json", "trivial-musl")
     musl_ratio_ok = musl_ratio <= TARGET_MUSL_PROCESS_RATIO
     musl_terminal_ratio = median_ms(spans["vorka-musl"]) / median_ms(spans["trivial"])
     musl_terminal_ok = musl_terminal_ratio <= TARGET_MUSL_TERMINAL_RATIO
+    # Against the musl programs that do the same and no more: the floor
+    # without a terminal, one write of the same bytes in the terminal.
+    _, floor, floor_ratio, _, _, floor_spread = hyperfine_rounds("musl-hyperfine-*.json",
+                                                                 "floor-musl")
+    floor_ok = floor_ratio <= TARGET_MUSL_SAME_WORK_RATIO
+    report_once_ratio = median_ms(spans["vorka-musl"]) / median_ms(spans["report-musl"])
+    # Each turn runs both: the middle half of the turns' own ratios.
+    turn_ratios = [a / b for a, b in zip(spans["vorka-musl"], spans["report-musl"])]
+    report_once_spread = statistics.quantiles(turn_ratios, n=4)[::2]
+    report_once_ok = report_once_ratio <= TARGET_MUSL_SAME_WORK_RATIO
     # Lines "build-folder/program bytes".
     sizes = {name: int(value) for name, value in (line.split() for line in open(path("sizes.txt")))}
 
@@ -264,9 +287,13 @@ def process_section(out):
     out.append("The release's Linux program, built on musl (build-bench-musl/, "
                "cmake/toolchain-linux-musl-x86_64.cmake), beside the static glibc build "
                "measured above. Without a terminal: hyperfine, %d runs each in %d rounds, against "
-               "bench/trivial.c built statically with the same C library, in the same rounds as "
-               "the glibc pair. In the tmux terminal: the same %d turns as above, against the "
-               "static glibc trivial program.\n" % (musl_runs, musl_rounds, len(spans["vorka-musl"])))
+               "bench/trivial.c built statically with the same C library, and against the floor, "
+               "a static musl program that does what vorka does there (writes nothing, ends with "
+               "status 255), in the same rounds as the glibc pair. In the tmux terminal: the same "
+               "%d turns as above, against the static glibc trivial program, and against a static "
+               "musl program that writes the bytes vorka writes for `/h ff` on an 80x24 terminal "
+               "in one write (tests/same_output.py records them).\n"
+               % (musl_runs, musl_rounds, len(spans["vorka-musl"])))
     out.append("| | static glibc | static musl |")
     out.append("|---|---:|---:|")
     out.append("| program file, bytes | %s | %s |" % (size_of("build-bench", "vorka"),
@@ -277,10 +304,18 @@ def process_section(out):
     out.append("| trivial C program of the same C library, median ms | %.3f | %.3f |" % (
         trivial, musl_trivial))
     out.append("| ratio, median of the rounds' ratios | %.3f | %.3f |" % (ratio, musl_ratio))
+    out.append("| the floor: a musl program that writes nothing, status 255, median ms | | %.3f |"
+               % floor)
+    out.append("| ratio to the floor, median of the rounds' ratios (middle half of them) | | "
+               "%.3f (%.3f-%.3f) |" % ((floor_ratio,) + floor_spread))
     out.append("| report in the tmux terminal, median ms | %.2f | %.2f |" % (
         median_ms(spans["vorka"]), median_ms(spans["vorka-musl"])))
     out.append("| ratio to the static glibc trivial program in the same terminal | %.3f | %.3f |" % (
         terminal_ratio, musl_terminal_ratio))
+    out.append("| a musl program writing the same bytes once, in the terminal, median ms | | %.2f |"
+               % median_ms(spans["report-musl"]))
+    out.append("| ratio to it (middle half of the turns' ratios) | | %.3f (%.3f-%.3f) |"
+               % ((report_once_ratio,) + tuple(report_once_spread)))
     out.append("| peak memory without a terminal, KiB | %d | %d |" % (max(rss["vorka"]),
                                                                    max(rss["vorka-musl"])))
     out.append("")
@@ -289,7 +324,13 @@ def process_section(out):
                "%.3f: %s.\n" % (TARGET_MUSL_PROCESS_RATIO, musl_ratio, verdict(musl_ratio_ok),
                                 TARGET_MUSL_TERMINAL_RATIO, musl_terminal_ratio,
                                 verdict(musl_terminal_ok)))
-    return ratio_ok, rss_ok, terminal_ok, slow_ok, musl_ratio_ok, musl_terminal_ok
+    out.append("Against the musl programs that do the same work and no more: at most %.2f times the "
+               "floor without a terminal, %.3f: %s; at most %.2f times the program writing the same "
+               "bytes once in the terminal, %.3f: %s.\n" % (
+                   TARGET_MUSL_SAME_WORK_RATIO, floor_ratio, verdict(floor_ok),
+                   TARGET_MUSL_SAME_WORK_RATIO, report_once_ratio, verdict(report_once_ok)))
+    return (ratio_ok, rss_ok, terminal_ok, slow_ok, musl_ratio_ok, musl_terminal_ok, floor_ok,
+            report_once_ok)
 
 
 def switches_section(out):
@@ -315,16 +356,34 @@ def switches_section(out):
     out.append("")
 
 
+def load(name):
+    return open(path(name)).read().strip().split("load average:")[-1].strip()
+
+
+def settings_line():
+    """The run's rounds and runs, and the script's defaults when the run
+    was given others."""
+    rounds, runs, terminal_runs = (int(n) for n in open(path("settings.txt")).read().split())
+    line = ("Settings: ROUNDS=%d, RUNS_PER_ROUND=%d, TERMINAL_RUNS=%d"
+            % (rounds, runs, terminal_runs))
+    if (rounds, runs, terminal_runs) != DEFAULT_SETTINGS:
+        line += " (tools/bench.sh's defaults: %d, %d and %d)" % DEFAULT_SETTINGS
+    return line + ".\n"
+
+
 def main():
     context, fastest, medians, fits = load_benchmarks()
     out = ["# Benchmark results\n",
-           "Written by `tools/bench.sh` on %s: %s, %d processors; load before the run: %s.\n" % (
+           "Written by `tools/bench.sh` on %s: %s, %d processors; load average before the run: "
+           "%s; after it: %s.\n" % (
                datetime.date.today().isoformat(), cpu_model(), context.get("num_cpus", 0),
-               open(path("load.txt")).read().strip().split("load average:")[-1].strip())]
+               load("load.txt"), load("load-after.txt")),
+           settings_line()]
     parse_ok = parse_section(out, fastest, medians, fits)
     front_section(out, fastest)
     walk_ok = walk_section(out, fastest, fits)
-    ratio_ok, rss_ok, terminal_ok, slow_ok, musl_ratio_ok, musl_terminal_ok = process_section(out)
+    (ratio_ok, rss_ok, terminal_ok, slow_ok, musl_ratio_ok, musl_terminal_ok, floor_ok,
+     report_once_ok) = process_section(out)
     switches_section(out)
     out.append("## Targets\n")
     out.append("| Target | Result |")
@@ -337,6 +396,8 @@ def main():
     out.append("| no round trip on a slow terminal | %s |" % verdict(slow_ok))
     out.append("| the musl program within %.2f times the musl trivial program | %s |" % (TARGET_MUSL_PROCESS_RATIO, verdict(musl_ratio_ok)))
     out.append("| the musl program's report in a tmux terminal within %.2f times the glibc trivial program | %s |" % (TARGET_MUSL_TERMINAL_RATIO, verdict(musl_terminal_ok)))
+    out.append("| the musl program without a terminal within %.2f times the musl floor | %s |" % (TARGET_MUSL_SAME_WORK_RATIO, verdict(floor_ok)))
+    out.append("| the musl program's report in a tmux terminal within %.2f times a musl program writing the same bytes once | %s |" % (TARGET_MUSL_SAME_WORK_RATIO, verdict(report_once_ok)))
     print("\n".join(out))
 
 

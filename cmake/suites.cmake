@@ -255,6 +255,23 @@ vorka_check(standalone.x86_64.emulators
 vorka_check(standalone.x86_64.memory-limits
   COMMAND python3 tests/memory_limits_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
   NEEDS python3=python3 TIMEOUT 300 LABELS standalone slow FIXTURES_REQUIRED release)
+# The system calls of a run, without a terminal and in a tmux pane: the
+# standalone program's few, and glibc's programs (this tree's, static, and
+# the package's, dynamic) only a few more than a program that returns 0.
+vorka_check(release.syscalls
+  COMMAND python3 tests/syscalls_check.py
+    --musl ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+    --static $<TARGET_FILE:vorka> --deb ${VORKA_RELEASE}/dist/vorka_${PROJECT_VERSION}_amd64.deb
+    --cxx ${CMAKE_CXX_COMPILER}
+  NEEDS python3=python3 strace=strace tmux=tmux readelf=binutils dpkg-deb=dpkg
+        dpkg-buildflags=dpkg-dev
+  TIMEOUT 600 LABELS standalone release package FIXTURES_REQUIRED release)
+# Its page faults, no more than a static musl program's that writes the
+# same bytes (cmake/linux-musl.cmake lays the program out for that).
+vorka_check(standalone.page-faults
+  COMMAND python3 tests/page_faults_check.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+  NEEDS python3=python3 musl-gcc=musl-tools cc=gcc readelf=binutils
+  TIMEOUT 600 LABELS standalone release FIXTURES_REQUIRED release)
 
 # The Windows programs under Wine, in a terminal of their own: the 64-bit
 # test programs, and the 32-bit program of the release's zip with the i686

@@ -12,8 +12,12 @@
 #    (strace), and long lists of switches passed through exec;
 #  - the standalone program, static on musl (build-bench-musl/), the same
 #    way: without a terminal against the same trivial program built with
-#    musl, in the same rounds, and its report in the same tmux terminal
-#    against the static glibc trivial program.
+#    musl and against the floor, a static musl program that does what it
+#    does there (writes nothing, ends with the same status), in the same
+#    rounds; and its report in the same tmux terminal against the static
+#    glibc trivial program and against a static musl program that writes
+#    the same bytes in one write (tests/same_output.py records them on an
+#    80x24 terminal).
 # Every ratio compares measurements of the same run. Needs the packages of
 # tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux, strace,
 # musl-tools).
@@ -23,7 +27,7 @@ cd "$(dirname "$0")/.."
 BUILD=build-bench
 MUSL_BUILD=build-bench-musl
 RESULTS=$BUILD/results
-ROUNDS=${ROUNDS:-16}            # hyperfine rounds, the two commands taking turns
+ROUNDS=${ROUNDS:-16}            # hyperfine rounds, the commands taking turns
 RUNS_PER_ROUND=${RUNS_PER_ROUND:-100}
 TERMINAL_RUNS=${TERMINAL_RUNS:-100}
 
@@ -38,13 +42,21 @@ vorka=$PWD/$BUILD/vorka
 trivial=$PWD/$BUILD/trivial
 vorka_musl=$PWD/$MUSL_BUILD/vorka
 trivial_musl=$PWD/$BUILD/trivial-musl
+floor_musl=$PWD/$BUILD/floor-musl
+report_musl=$PWD/$BUILD/report-musl
 cc -O2 -static -s -o "$trivial" bench/trivial.c
 musl-gcc -O2 -static -s -o "$trivial_musl" bench/trivial.c
-stat -c '%n %s' "$vorka" "$trivial" "$vorka_musl" "$trivial_musl" | sed "s|$PWD/||" >"$RESULTS/sizes.txt"
+python3 tests/same_output.py "$RESULTS/floor-musl.c" "$vorka_musl" /h ff
+python3 tests/same_output.py --terminal "$RESULTS/report-musl.c" "$vorka_musl" /h ff
+musl-gcc -O2 -static -s -o "$floor_musl" "$RESULTS/floor-musl.c"
+musl-gcc -O2 -static -s -o "$report_musl" "$RESULTS/report-musl.c"
+stat -c '%n %s' "$vorka" "$trivial" "$vorka_musl" "$trivial_musl" "$floor_musl" "$report_musl" |
+  sed "s|$PWD/||" >"$RESULTS/sizes.txt"
 cc -O2 -o "$BUILD/spawn_switches" bench/spawn_switches.c
 
 echo "== benchmark program"
 uptime >"$RESULTS/load.txt"
+echo "$ROUNDS $RUNS_PER_ROUND $TERMINAL_RUNS" >"$RESULTS/settings.txt"
 # The repetitions of all benchmarks run shuffled together, so that a drift
 # in the machine's speed falls on all of them alike; every repetition is
 # kept in the results, and the report takes the fastest.
@@ -58,14 +70,18 @@ for round in $(seq "$ROUNDS"); do
   # Vorka's exit status is its value (255 here), hence --ignore-failure.
   # The command that a round runs first measures slower on these machines,
   # so the two take turns at going first. Each round measures the glibc
-  # pair and then the musl pair.
+  # pair and then the musl three, each of which goes first in every third
+  # round; the floor gets the same arguments as vorka.
   if [ $((round % 2)) -eq 1 ]; then
     commands=("$vorka /h ff" "$trivial")
-    musl_commands=("$vorka_musl /h ff" "$trivial_musl")
   else
     commands=("$trivial" "$vorka /h ff")
-    musl_commands=("$trivial_musl" "$vorka_musl /h ff")
   fi
+  case $((round % 3)) in
+    1) musl_commands=("$vorka_musl /h ff" "$floor_musl /h ff" "$trivial_musl") ;;
+    2) musl_commands=("$floor_musl /h ff" "$trivial_musl" "$vorka_musl /h ff") ;;
+    0) musl_commands=("$trivial_musl" "$vorka_musl /h ff" "$floor_musl /h ff") ;;
+  esac
   hyperfine --shell=none --ignore-failure --style basic --warmup 20 \
     --runs "$RUNS_PER_ROUND" --export-json "$RESULTS/hyperfine-$round.json" "${commands[@]}"
   hyperfine --shell=none --ignore-failure --style basic --warmup 20 \
@@ -91,29 +107,34 @@ echo "== a report drawn in a tmux terminal"
 # Inside the terminal Vorka finds a console and draws the seven lines; it
 # asks the terminal nothing, so it should cost hardly more than the trivial
 # program started the same way. The musl program runs in the same turns,
-# against the same (glibc) trivial program.
-socket="vorka-bench-$$"
-cleanup() { tmux -L "$socket" kill-server >/dev/null 2>&1 || true; }
+# against the same (glibc) trivial program and against the musl program
+# that writes its bytes; each of the four goes first in every fourth turn.
+# A tmux server of its own, on a socket in a folder of its own, both gone
+# at the end.
+socket_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorka-bench-XXXXXX")
+socket=$socket_dir/tmux.socket
+cleanup() {
+  tmux -S "$socket" kill-server >/dev/null 2>&1 || true
+  rm -rf "$socket_dir"
+}
 trap cleanup EXIT
 cat >"$RESULTS/terminal-runs.sh" <<EOF
-run_vorka() {
-  start=\$EPOCHREALTIME; "$vorka" /h ff; end=\$EPOCHREALTIME
-  echo "vorka \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
+run() {
+  local name=\$1 start end
+  shift
+  start=\$EPOCHREALTIME; "\$@"; end=\$EPOCHREALTIME
+  echo "\$name \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
 }
-run_trivial() {
-  start=\$EPOCHREALTIME; "$trivial"; end=\$EPOCHREALTIME
-  echo "trivial \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
-}
-run_vorka_musl() {
-  start=\$EPOCHREALTIME; "$vorka_musl" /h ff; end=\$EPOCHREALTIME
-  echo "vorka-musl \$start \$end" >>"$PWD/$RESULTS/terminal.txt"
+turn() {
+  case \$1 in
+    0) run vorka "$vorka" /h ff ;;
+    1) run trivial "$trivial" ;;
+    2) run vorka-musl "$vorka_musl" /h ff ;;
+    3) run report-musl "$report_musl" /h ff ;;
+  esac
 }
 for i in \$(seq $TERMINAL_RUNS); do
-  case \$((i % 3)) in
-    1) run_vorka; run_trivial; run_vorka_musl ;;
-    2) run_trivial; run_vorka_musl; run_vorka ;;
-    0) run_vorka_musl; run_vorka; run_trivial ;;
-  esac
+  for j in 0 1 2 3; do turn \$(((i + j) % 4)); done
 done
 /usr/bin/time -f '%M' -o "$PWD/$RESULTS/terminal-rss.txt" "$vorka" /h ff
 count_writes() {
@@ -125,7 +146,7 @@ count_writes "/?"
 count_writes -1
 echo done >"$PWD/$RESULTS/terminal-done.txt"
 EOF
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 "bash $PWD/$RESULTS/terminal-runs.sh"
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 24 "bash $PWD/$RESULTS/terminal-runs.sh"
 for _ in $(seq 600); do
   [ -e "$RESULTS/terminal-done.txt" ] && break
   sleep 0.5
@@ -151,5 +172,6 @@ for list in "/b 1572864" "/binary 2097152"; do
 done
 
 echo "== writing bench/RESULTS.md"
+uptime >"$RESULTS/load-after.txt"
 python3 bench/report.py "$RESULTS" >bench/RESULTS.md
 cat bench/RESULTS.md
