@@ -13,9 +13,9 @@
 #    fails) and turns a missing tool into a skip with its reason, or into a
 #    failure in the full run (VORKA_FULL_RUN=1).
 # Labels: unit, platform, terminal, completions, tools, lint, windows,
-# cross, package, release, standalone, fuzz, sanitizer, build, setup, slow.
-# `ctest --preset dev -L LABEL` runs one suite; the quick round leaves out
-# the label slow.
+# cross, package, release, standalone, fuzz, sanitizer, build, setup, slow,
+# and quick on the checks of the quick round beside this tree's unit and
+# platform cases. `ctest --preset dev -L LABEL` runs one suite.
 
 set(VORKA_EVIDENCE_ROOT ${CMAKE_BINARY_DIR}/evidence)
 set(VORKA_RELEASE ${CMAKE_BINARY_DIR}/release)
@@ -144,19 +144,19 @@ vorka_check(doc-examples COMMAND python3 tools/check_doc_examples.py $<TARGET_FI
 # The completions installed into prefixes as users install them, and from
 # the release's package, asked of bash, zsh and fish from there.
 vorka_check(completions COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
-  NEEDS zsh=zsh fish=fish bash=bash TIMEOUT 300 LABELS completions)
+  NEEDS zsh=zsh fish=fish bash=bash TIMEOUT 300 LABELS completions quick)
 vorka_check(completions.package COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
   ${VORKA_RELEASE}/dist/vorka_${PROJECT_VERSION}_amd64.deb
   NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions package slow FIXTURES_REQUIRED release)
-vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools)
-vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools)
+vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools quick)
+vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools quick)
 vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
 
 # ---------------------------------------------------------------- lint
-vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint)
+vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)
 vorka_check(lint.manpage COMMAND mandoc -T lint -W warning man/vorka.1
-  NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint)
+  NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint quick)
 vorka_check(lint.lintian-overrides COMMAND tests/lintian_overrides_test.sh
   NEEDS lintian=lintian TIMEOUT 120 LABELS lint)
 vorka_check(lint.docs COMMAND python3 tests/docs_test.py
@@ -167,9 +167,9 @@ vorka_check(lint.setup-figures COMMAND tests/setup_figures_test.sh
 # The power-of-ten table, the code page 437 glyphs and the icon, made again
 # by their scripts and compared with the committed files.
 vorka_check(lint.generated-files COMMAND python3 tests/generated_files_check.py
-  NEEDS python3=python3 TIMEOUT 300 LABELS lint)
+  NEEDS python3=python3 TIMEOUT 300 LABELS lint quick)
 vorka_check(lint.cppcheck COMMAND tests/cppcheck_check.sh NEEDS cppcheck=cppcheck
-  TIMEOUT 1200 PROCESSORS 2 LABELS lint)
+  TIMEOUT 1200 PROCESSORS 2 LABELS lint quick)
 vorka_check(lint.clang-tidy COMMAND tests/clang_tidy_check.sh ${CMAKE_SOURCE_DIR}/build-clang
   NEEDS clang-tidy=clang-tidy TIMEOUT 2400 PROCESSORS 2 LABELS lint slow FIXTURES_REQUIRED clang)
 
