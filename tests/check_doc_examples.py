@@ -36,32 +36,24 @@ SETTLE_SECONDS = 0.1
 PROMPT_CHANNEL = "vorka-doc-prompt"
 
 
-class Terminal:
+class Terminal(harness.Tmux):
     """A shell in a tmux window of its own, on a private tmux server, whose
     folder is the shell's home."""
 
     def __init__(self, bin_dir):
-        self.tmux = harness.Tmux(prefix="vorka-doc-home-", command_timeout=COMMAND_TIMEOUT)
+        super().__init__(prefix="vorka-doc-home-", command_timeout=COMMAND_TIMEOUT)
         try:
-            home = self.tmux.folder
-            signal_prompt = "tmux -S %s wait-for -S %s" % (shlex.quote(self.tmux.socket),
-                                                          PROMPT_CHANNEL)
+            signal_prompt = "tmux -S %s wait-for -S %s" % (shlex.quote(self.socket), PROMPT_CHANNEL)
             shell = ("env -i HOME={home} HISTFILE= TERM=xterm-256color LANG=C.UTF-8 PATH={path} "
                      "PS1='$ ' PROMPT_COMMAND={signal} bash --norc --noprofile -i").format(
-                         home=shlex.quote(home),
+                         home=shlex.quote(self.folder),
                          path=shlex.quote(bin_dir + ":/usr/bin:/bin"),
                          signal=shlex.quote(signal_prompt))
-            self.tmux.new_session(shell, COLUMNS, ROWS, cwd=home)
+            self.new_session(shell, COLUMNS, ROWS, cwd=self.folder)
             self.wait_for_prompt("the shell's first prompt")
         except BaseException:
-            self.tmux.close()
+            self.close()
             raise
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.tmux.close()
 
     def wait_for_prompt(self, step):
         """Until the shell is ready for keys. The shell signals from
@@ -71,30 +63,29 @@ class Terminal:
         by the terminal and then drawn again by readline. Readline draws the
         prompt only after it has set the terminal up, so what is waited for
         is the prompt on the screen with the cursor right behind it."""
-        self.tmux.wait_for(PROMPT_CHANNEL, STEP_TIMEOUT)
-
+        self.wait_for(PROMPT_CHANNEL, STEP_TIMEOUT)
         row = []
 
         def at_prompt():
-            x, y = self.tmux.cursor()
-            row[:] = [line.rstrip() for line in self.tmux.capture(row=y)]
+            x, y = self.cursor()
+            row[:] = [line.rstrip() for line in self.capture(row=y)]
             return x == len(PROMPT) and row == [PROMPT.rstrip()]
 
         try:
-            self.tmux.wait_until(at_prompt, STEP_TIMEOUT, step)
+            self.wait_until(at_prompt, STEP_TIMEOUT, step)
         except harness.Timeout:
             raise harness.Timeout("%s: no prompt within %d s; the cursor row reads %r"
                                   % (step, STEP_TIMEOUT, row)) from None
 
     def type(self, command):
-        self.tmux.send_keys(command)
-        self.tmux.send_keys("Enter", literal=False)
+        self.send_keys(command)
+        self.send_keys("Enter", literal=False)
         self.wait_for_prompt("`%s`" % command)
 
     def screen(self):
         # Read once the prompt after the last command is drawn: the program
         # has ended and all it wrote is on the screen before the prompt.
-        lines = self.tmux.settled(self.tmux.capture, SETTLE_SECONDS, STEP_TIMEOUT)
+        lines = self.settled(self.capture, SETTLE_SECONDS, STEP_TIMEOUT)
         while lines and lines[-1].strip() == "":
             lines.pop()
         return [line.rstrip() for line in lines]

@@ -96,6 +96,24 @@ def read_available(fd, wait=DRAIN_SECONDS):
     return data
 
 
+class Closing:
+    """Something that a `with` block closes at its end, on an exception
+    too; from the first one made, SIGTERM and SIGHUP end the check through
+    SystemExit, which closes it as well."""
+
+    def __init__(self):
+        exit_on_signals()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+    def close(self):
+        raise NotImplementedError
+
+
 # ------------------------------------------------------------------ pseudo-terminals
 
 
@@ -155,20 +173,14 @@ class _Ending:
             self.fd = None
 
 
-class Pty:
-    """A pseudo-terminal of `columns` x `rows`; closed at the end of a
-    `with` block. `master` is the terminal's side, `slave` the programs'."""
+class Pty(Closing):
+    """A pseudo-terminal of `columns` x `rows`. `master` is the terminal's
+    side, `slave` the programs'."""
 
     def __init__(self, columns=80, rows=24):
-        exit_on_signals()
+        super().__init__()
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.close()
 
     def close(self):
         for name in ("master", "slave"):
@@ -277,23 +289,17 @@ def run_on_pty(command, columns=80, rows=24, deadline_seconds=60, **run_options)
 # ------------------------------------------------------------------ tmux
 
 
-class Tmux:
+class Tmux(Closing):
     """A tmux server of its own. `folder` is a temporary folder of its own
     that holds the socket; a check may keep its scratch files there too.
-    Everything goes at close(), at the end of a `with` block, on an
-    exception or on SIGTERM and SIGHUP."""
+    Both go at close(): at the end of a `with` block, on an exception, on
+    SIGTERM and SIGHUP."""
 
     def __init__(self, prefix="vorka-tmux-", command_timeout=60):
-        exit_on_signals()
+        super().__init__()
         self.command_timeout = command_timeout
         self.folder = tempfile.mkdtemp(prefix=prefix)
         self.socket = os.path.join(self.folder, "tmux.socket")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.close()
 
     def close(self):
         if self.folder is None:
