@@ -132,6 +132,15 @@ class Run:
         return self
 
 
+def _kill(pid):
+    # The process group too: the runs start sessions of their own.
+    for kill in (os.killpg, os.kill):
+        try:
+            kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
 class _Ending:
     """Waits for one process to end without reaping it: a Popen is reaped
     by its own wait(), a forked child by whoever forked it. A pidfd wakes
@@ -158,12 +167,7 @@ class _Ending:
         return self.ended_at is not None
 
     def kill(self):
-        # The process group too: the runs start sessions of their own.
-        for kill in (os.killpg, os.kill):
-            try:
-                kill(self.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        _kill(self.pid)
         if not isinstance(self.process, int):
             self.process.wait()
 
@@ -249,17 +253,25 @@ class Pty(Closing):
                 ending.close()
         return output + read_available(self.master), [e.ended_at for e in endings]
 
-    def run_together(self, commands, deadline_seconds, **spawn_options):
-        """Several commands at once: their statuses (None: killed at the
-        deadline) and all they sent."""
-        processes = [self.spawn(command, **spawn_options) for command in commands]
+    def _runs(self, commands, deadline_seconds, on_output=None, **spawn_options):
+        """The processes of the commands started together, all they sent and
+        when each ended; none of them is left running or unreaped."""
+        processes = []
         try:
-            output, ended = self.read_until_exit(processes, deadline_seconds)
+            for command in commands:
+                processes.append(self.spawn(command, **spawn_options))
+            output, ended = self.read_until_exit(processes, deadline_seconds, on_output)
         finally:
             for process in processes:
                 if process.poll() is None:
-                    process.kill()
+                    _kill(process.pid)
                 process.wait()
+        return processes, output, ended
+
+    def run_together(self, commands, deadline_seconds, **spawn_options):
+        """Several commands at once: their statuses (None: killed at the
+        deadline) and all they sent."""
+        processes, output, ended = self._runs(commands, deadline_seconds, **spawn_options)
         return [p.returncode if end is not None else None
                 for p, end in zip(processes, ended)], output
 
@@ -268,13 +280,8 @@ class Pty(Closing):
         if typed_ahead:
             self.type(typed_ahead)
         started = time.perf_counter()
-        process = self.spawn(command, **spawn_options)
-        try:
-            output, (ended,) = self.read_until_exit([process], deadline_seconds, on_output)
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait()
+        (process,), output, (ended,) = self._runs([command], deadline_seconds, on_output,
+                                                  **spawn_options)
         if ended is None:
             return Run(None, output, time.perf_counter() - started)
         return Run(process.returncode, output, ended - started)
