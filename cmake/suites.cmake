@@ -139,7 +139,7 @@ vorka_check(emulators
   COMMAND python3 tests/emulators_e2e.py $<TARGET_FILE:vorka> ${CMAKE_BINARY_DIR}/emulators/node_modules
   NEEDS python3=python3 emacs=emacs-nox node=nodejs strace=strace
   TIMEOUT 900 LABELS terminal FIXTURES_REQUIRED emulators)
-vorka_check(doc-examples COMMAND python3 tools/check_doc_examples.py $<TARGET_FILE_DIR:vorka>
+vorka_check(doc-examples COMMAND python3 tests/check_doc_examples.py $<TARGET_FILE_DIR:vorka>
   NEEDS python3=python3 tmux=tmux TIMEOUT 900 LABELS terminal)
 # The completions installed into prefixes as users install them, and from
 # the release's package, asked of bash, zsh and fish from there.
@@ -235,7 +235,7 @@ foreach(cpu IN ITEMS x86_64 aarch64)
     COMMAND python3 tests/terminal_e2e.py ${CMAKE_BINARY_DIR}/standalone-${cpu}/vorka
     NEEDS ${needs} TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release qemu)
   vorka_check(standalone.${cpu}.doc-examples
-    COMMAND python3 tools/check_doc_examples.py ${CMAKE_BINARY_DIR}/standalone-${cpu}
+    COMMAND python3 tests/check_doc_examples.py ${CMAKE_BINARY_DIR}/standalone-${cpu}
     NEEDS ${needs} TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release qemu)
 endforeach()
 vorka_check(standalone.x86_64.emulators
