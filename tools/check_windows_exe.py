@@ -1,1 +1,0 @@
-../tests/check_windows_exe.py
