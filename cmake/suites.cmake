@@ -173,6 +173,7 @@ vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
 
 # ---------------------------------------------------------------- lint
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint)
+vorka_check(lint.file-modes COMMAND tests/file_modes_test.sh NEEDS git=git TIMEOUT 120 LABELS lint)
 vorka_check(lint.manpage COMMAND mandoc -T lint -W warning man/vorka.1
   NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint)
 vorka_check(lint.lintian-overrides COMMAND tests/lintian_overrides_test.sh

@@ -62,7 +62,10 @@ status=0
 output=$(bash "$summary" end "$root") || status=$?
 [ "$status" -ne 0 ] || fail "the summary passed a run that left a process running"
 grep -q "sleep 300" <<<"$output" || fail "the summary does not name the process left running:"$'\n'"$output"
-pgrep -f "^sleep 300$" >/dev/null && fail "the process left running was not ended"
+# Found by the run's mark in its environment, as the summary finds it: a
+# "sleep 300" of someone else's elsewhere on the machine is none of ours.
+grep -lzxF "VORKA_CHECK_RUN=$root" /proc/[0-9]*/environ 2>/dev/null | grep -q . &&
+  fail "the process left running was not ended"
 
 # A clean run: the summary passes a full run.
 bash "$summary" begin "$root" >/dev/null
