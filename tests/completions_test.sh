@@ -71,6 +71,14 @@ cases=(
 # The candidates in one order whatever the shell's.
 normal() { tr ' ' '\n' <<<"$1" | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
 
+# Each word quoted for the shell, as bash's own quoting would give it.
+shell_quoted() {
+  local word words quoted=()
+  read -r -a words <<<"$1"
+  for word in "${words[@]}"; do quoted+=("$(printf '%q' "$word")"); done
+  printf '%s' "${quoted[*]}"
+}
+
 # Each shell prints one line "[candidates]" per case, after a first line
 # "from FILE" naming the completion file it loaded.
 check_answers() {
@@ -88,6 +96,9 @@ check_answers() {
   fi
   for index in "${!cases[@]}"; do
     IFS='|' read -r before word expected <<<"${cases[index]}"
+    # bash inserts a candidate as it stands, so the completion must give it
+    # quoted, as zsh and fish quote theirs when they insert them.
+    [[ $where == bash,* ]] && expected=$(shell_quoted "$expected")
     line=${lines[index + 1]#[}
     line=${line%]}
     if [ "$(normal "$line")" != "$(normal "$expected")" ]; then
