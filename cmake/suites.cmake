@@ -21,6 +21,11 @@
 set(VORKA_CHECKS ${CMAKE_BINARY_DIR}/checks)
 set(VORKA_RELEASE ${CMAKE_BINARY_DIR}/release)
 set(VORKA_RUN_CHECK ${CMAKE_SOURCE_DIR}/tests/run_check.sh)
+# The Debian packages' version, the program's and the Debian revision, from
+# the newest entry of debian/changelog.
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog vorka_changelog_head LIMIT_COUNT 1)
+string(REGEX REPLACE "^vorka \\(([^)]*)\\).*" "\\1" VORKA_DEBIAN_VERSION "${vorka_changelog_head}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog)
 
 # vorka_check(NAME COMMAND ... [NEEDS tool=package ...] [LABELS ...]
 #             [TIMEOUT s] [PROCESSORS n] [FIXTURES_SETUP ...]
@@ -164,7 +169,7 @@ vorka_check(doc-examples COMMAND python3 tools/check_doc_examples.py $<TARGET_FI
 vorka_check(completions COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
   NEEDS zsh=zsh fish=fish bash=bash TIMEOUT 300 LABELS completions)
 vorka_check(completions.package COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
-  ${VORKA_RELEASE}/dist/vorka_${PROJECT_VERSION}_amd64.deb
+  ${VORKA_RELEASE}/dist/vorka_${VORKA_DEBIAN_VERSION}_amd64.deb
   NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions package slow FIXTURES_REQUIRED release)
 vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools)
 vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools)
@@ -220,6 +225,17 @@ vorka_check(package.build-deb-options COMMAND tests/build_deb_options_test.sh
   NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
 vorka_check(package.maintainer COMMAND tests/deb_maintainer_check.sh
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS package slow)
+# noopt compiles everything at -O0; otherwise some files are optimised for size.
+vorka_check(package.noopt COMMAND tests/deb_optimisation_test.sh
+  NEEDS dpkg-buildflags=dpkg-dev ninja=ninja-build TIMEOUT 600 LABELS package)
+# The release's source package as a sponsor gets it, and the package's
+# autopkgtests on the release's package, in an overlay over this system.
+vorka_check(release.source-package COMMAND tests/release_source_check.sh ${VORKA_RELEASE}/dist
+  NEEDS dpkg-source=dpkg-dev lintian=lintian git=git TIMEOUT 900 LABELS release package
+  FIXTURES_REQUIRED release)
+vorka_check(package.autopkgtest COMMAND tests/autopkgtest_check.sh ${VORKA_RELEASE}/dist
+  NEEDS autopkgtest=autopkgtest unshare=util-linux TIMEOUT 1800 LABELS package slow
+  FIXTURES_REQUIRED release)
 
 # The standalone Linux programs of the release, static on musl: the
 # release's files (processor, static, stripped, size, exit statuses,

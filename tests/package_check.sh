@@ -11,13 +11,13 @@
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
 dist=$1 architecture=$2
-version=$(vorka_version)
 run() { timeout "$@"; }
+# The package's version: the program's, and the Debian revision.
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[ "${version%-*}" = "$(vorka_version)" ] ||
+  fail "debian/changelog is at version $version, CMakeLists.txt at $(vorka_version)"
 package=$dist/vorka_${version}_$architecture.deb
 dbgsym=$dist/vorka-dbgsym_${version}_$architecture.deb
-changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
-[ "$changelog_version" = "$version" ] ||
-  fail "debian/changelog is at version $changelog_version, CMakeLists.txt at $version"
 
 # lintian, as a distribution's archive runs it, with every tag shown: no
 # tag may come out. Deliberate ones are overridden, with the reason beside
@@ -145,7 +145,7 @@ install_into_root() {
 }
 
 
-default_maintainer=$(sed -n 's/^VORKA_MAINTAINER ?= //p' debian/rules)
+default_maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
 if [ "$architecture" = "$(dpkg --print-architecture)" ]; then
   grep -q 'tests passed' "${VORKA_RELEASE:-/nonexistent}/builds/deb-$architecture/build.log" &&
     ok "the unit tests passed in the package build" || fail "the package build ran no unit tests"
