@@ -173,6 +173,12 @@ vorka_check(completions.package COMMAND tests/completions_test.sh ${CMAKE_BINARY
   NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions package slow FIXTURES_REQUIRED release)
 vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools)
 vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools)
+# The tools' scripts: --help starts nothing; Ctrl+C ends a release or a
+# package build, and all it started, at once.
+vorka_check(tools.help COMMAND tests/tools_help_test.sh NEEDS strace=strace TIMEOUT 300 LABELS tools)
+vorka_check(tools.interrupt COMMAND tests/interrupt_test.sh
+  NEEDS setsid=util-linux ps=procps dpkg-buildpackage=dpkg-dev dh=debhelper
+  TIMEOUT 900 PROCESSORS 2 LABELS tools slow)
 vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
 

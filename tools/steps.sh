@@ -15,9 +15,13 @@
 # step's whole group (and kills what is left of it after 30 s).
 steps_script=
 steps_current=
+steps_stderr=2
 
 steps_trap() {
   steps_script=$1
+  # The script's own standard error, for the message: a trap runs with the
+  # redirections of the step it interrupts.
+  exec {steps_stderr}>&2
   trap 'steps_stop INT 130 interrupted' INT
   trap 'steps_stop TERM 143 terminated' TERM
   trap 'steps_stop HUP 129 "hung up"' HUP
@@ -25,10 +29,11 @@ steps_trap() {
 
 steps_stop() {
   trap '' INT TERM HUP
-  echo "$steps_script: $3; ending what it started" >&2
+  echo "$steps_script: $3; ending what it started" >&"$steps_stderr"
+  # (under set -e, a failing kill or wait would end the script at once)
   if [ -n "$steps_current" ]; then
-    kill -"$1" "$steps_current" 2>/dev/null
-    wait "$steps_current" 2>/dev/null
+    kill -"$1" "$steps_current" 2>/dev/null || true
+    wait "$steps_current" 2>/dev/null || true
   fi
   exit "$2"
 }
