@@ -176,6 +176,7 @@ vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools)
 # The tools' scripts: --help starts nothing; Ctrl+C ends a release or a
 # package build, and all it started, at once.
 vorka_check(tools.help COMMAND tests/tools_help_test.sh NEEDS strace=strace TIMEOUT 300 LABELS tools)
+vorka_check(release.dirty COMMAND tests/release_dirty_test.sh NEEDS git=git TIMEOUT 300 LABELS release tools)
 vorka_check(tools.interrupt COMMAND tests/interrupt_test.sh
   NEEDS setsid=util-linux ps=procps dpkg-buildpackage=dpkg-dev dh=debhelper
   TIMEOUT 900 PROCESSORS 2 LABELS tools slow)
