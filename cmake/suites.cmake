@@ -104,7 +104,10 @@ vorka_preset_build(mingw-i686 NEEDS i686-w64-mingw32-g++-posix=g++-mingw-w64-i68
 vorka_preset_build(mingw-x86_64 NEEDS x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix)
 
 # The release artifacts, built once: the packages, the programs and the zips
-# that users download, and SHA256SUMS.
+# that users download, and SHA256SUMS. Without --allow-dirty: a release is
+# made from a commit, and the checks check what a release of this one would
+# be, under its real names; with uncommitted changes it fails at once and
+# names them (CONTRIBUTING.md). CI's fresh clone is always clean.
 vorka_check(release.build
   COMMAND ${CMAKE_SOURCE_DIR}/tools/release.sh --builds ${VORKA_RELEASE}/builds ${VORKA_RELEASE}/dist
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper aarch64-linux-gnu-g++=g++-aarch64-linux-gnu

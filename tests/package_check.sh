@@ -20,13 +20,12 @@ package=$dist/vorka_${version}_$architecture.deb
 dbgsym=$dist/vorka-dbgsym_${version}_$architecture.deb
 
 # lintian, as a distribution's archive runs it, with every tag shown: no
-# tag may come out. Deliberate ones are overridden, with the reason beside
-# them, in debian/vorka.lintian-overrides.
+# tag may come out but those left to the uploader (tests/check_lib.sh).
+# Deliberate ones are overridden, with the reason beside them, in
+# debian/vorka.lintian-overrides.
 check_lintian() {
   local architecture=$1 output
-  output=$(run 300 lintian --pedantic -I -E \
-             "$package" "$dbgsym" \
-             2>&1 | grep -v '^running with root privileges')
+  output=$(lintian_tags "$package" "$dbgsym")
   if [ -n "$output" ]; then
     fail "lintian --pedantic -I -E on the $architecture packages:"$'\n'"$output"
   else
@@ -60,7 +59,7 @@ check_debian_package() {
   run 60 dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort >"$work/contents"
   cat >"$work/expected-contents" <<'EOF'
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/vorka
--rw-r--r-- root/root ./usr/share/doc/vorka/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/vorka/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/vorka/copyright
 -rw-r--r-- root/root ./usr/share/lintian/overrides/vorka
 -rw-r--r-- root/root ./usr/share/man/man1/vorka.1.gz
@@ -81,7 +80,7 @@ EOF
   local doc=$root/usr/share/doc/vorka
   zcat "$root/usr/share/man/man1/vorka.1.gz" | cmp -s - man/vorka.1 ||
     fail "the $architecture package's man page is not man/vorka.1"
-  zcat "$doc/changelog.gz" >"$work/changelog"
+  zcat "$doc/changelog.Debian.gz" >"$work/changelog"
   [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
     fail "the $architecture package's changelog is not at version $version"
   cmp -s "$work/changelog" debian/changelog ||
