@@ -27,8 +27,10 @@ end_session() {
   session_processes "$session" | awk '{print $1}' | xargs -r kill -KILL 2>/dev/null
   session=
 }
-# What this check started ends with it, also when it is cut short.
-trap end_session EXIT
+# What this check started ends with it, also when it is cut short; this
+# trap takes the place of check_lib.sh's, which removes a scratch folder of
+# its own.
+trap 'end_session; [ -n "${VORKA_EVIDENCE:-}" ] || rm -rf "$work"' EXIT
 trap 'end_session; exit 130' INT
 trap 'end_session; exit 143' TERM
 
