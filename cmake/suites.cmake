@@ -20,6 +20,11 @@
 set(VORKA_EVIDENCE_ROOT ${CMAKE_BINARY_DIR}/evidence)
 set(VORKA_RELEASE ${CMAKE_BINARY_DIR}/release)
 set(VORKA_RUN_CHECK ${CMAKE_SOURCE_DIR}/tests/run_check.sh)
+# The Debian packages' version, the program's and the Debian revision, from
+# the newest entry of debian/changelog.
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog vorka_changelog_head LIMIT_COUNT 1)
+string(REGEX REPLACE "^vorka \\(([^)]*)\\).*" "\\1" VORKA_DEBIAN_VERSION "${vorka_changelog_head}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog)
 
 # vorka_check(NAME COMMAND ... [NEEDS tool=package ...] [LABELS ...]
 #             [TIMEOUT s] [PROCESSORS n] [FIXTURES_SETUP ...]
@@ -86,7 +91,10 @@ vorka_preset_build(mingw-i686 NEEDS i686-w64-mingw32-g++-posix=g++-mingw-w64-i68
 vorka_preset_build(mingw-x86_64 NEEDS x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix)
 
 # The release artifacts, built once: the packages, the programs and the zips
-# that users download, and SHA256SUMS.
+# that users download, and SHA256SUMS. Without --allow-dirty: a release is
+# made from a commit, and the checks check what a release of this one would
+# be, under its real names; with uncommitted changes it fails at once and
+# names them (CONTRIBUTING.md). CI's fresh clone is always clean.
 vorka_check(release.build
   COMMAND ${CMAKE_SOURCE_DIR}/tools/release.sh --builds ${VORKA_RELEASE}/builds ${VORKA_RELEASE}/dist
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper aarch64-linux-gnu-g++=g++-aarch64-linux-gnu
@@ -146,15 +154,23 @@ vorka_check(doc-examples COMMAND python3 tests/check_doc_examples.py $<TARGET_FI
 vorka_check(completions COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
   NEEDS zsh=zsh fish=fish bash=bash TIMEOUT 300 LABELS completions quick)
 vorka_check(completions.package COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
-  ${VORKA_RELEASE}/dist/vorka_${PROJECT_VERSION}_amd64.deb
+  ${VORKA_RELEASE}/dist/vorka_${VORKA_DEBIAN_VERSION}_amd64.deb
   NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions package slow FIXTURES_REQUIRED release)
 vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools quick)
 vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools quick)
+# The tools' scripts: --help starts nothing; Ctrl+C ends a release or a
+# package build, and all it started, at once.
+vorka_check(tools.help COMMAND tests/tools_help_test.sh NEEDS strace=strace TIMEOUT 300 LABELS tools)
+vorka_check(release.dirty COMMAND tests/release_dirty_test.sh NEEDS git=git TIMEOUT 300 LABELS release tools)
+vorka_check(tools.interrupt COMMAND tests/interrupt_test.sh
+  NEEDS setsid=util-linux ps=procps dpkg-buildpackage=dpkg-dev dh=debhelper
+  TIMEOUT 900 PROCESSORS 2 LABELS tools slow)
 vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
 
 # ---------------------------------------------------------------- lint
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)
+vorka_check(lint.file-modes COMMAND tests/file_modes_test.sh NEEDS git=git TIMEOUT 120 LABELS lint quick)
 vorka_check(lint.manpage COMMAND mandoc -T lint -W warning man/vorka.1
   NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint quick)
 vorka_check(lint.lintian-overrides COMMAND tests/lintian_overrides_test.sh
@@ -204,6 +220,17 @@ vorka_check(package.build-deb-options COMMAND tests/build_deb_options_test.sh
   NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
 vorka_check(package.maintainer COMMAND tests/deb_maintainer_check.sh
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS package slow)
+# noopt compiles everything at -O0; otherwise some files are optimised for size.
+vorka_check(package.noopt COMMAND tests/deb_optimisation_test.sh
+  NEEDS dpkg-buildflags=dpkg-dev ninja=ninja-build TIMEOUT 600 LABELS package)
+# The release's source package as a sponsor gets it, and the package's
+# autopkgtests on the release's package, in an overlay over this system.
+vorka_check(release.source-package COMMAND tests/release_source_check.sh ${VORKA_RELEASE}/dist
+  NEEDS dpkg-source=dpkg-dev lintian=lintian git=git TIMEOUT 900 LABELS release package
+  FIXTURES_REQUIRED release)
+vorka_check(package.autopkgtest COMMAND tests/autopkgtest_check.sh ${VORKA_RELEASE}/dist
+  NEEDS autopkgtest=autopkgtest unshare=util-linux TIMEOUT 1800 LABELS package slow
+  FIXTURES_REQUIRED release)
 
 # The standalone Linux programs of the release, static on musl: the
 # release's files (processor, static, stripped, size, exit statuses,

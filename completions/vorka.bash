@@ -4,8 +4,9 @@
 # "-" forms. The value itself is free text, so nothing else is offered.
 
 _vorka() {
-  local cur=${COMP_WORDS[COMP_CWORD]}
-  local lead=/ letter
+  # The word as typed, less the quotes and backslashes that quote it.
+  local cur=${COMP_WORDS[COMP_CWORD]//[\\\'\"]/}
+  local lead=/ letter quoted
   local -a letters=(b o d h '?')
   COMPREPLY=()
 
@@ -19,9 +20,13 @@ _vorka() {
     letters=(B O D H)
   fi
 
-  # Matched by hand: "?" must never be expanded against file names.
+  # Matched by hand: "?" must never be expanded against file names. Bash
+  # inserts a candidate as it stands, so each is quoted here, as zsh and
+  # fish quote theirs: /? goes in as /\?, which no shell takes as a pattern.
   for letter in "${letters[@]}"; do
-    [[ $lead$letter == "$cur"* ]] && COMPREPLY+=("$lead$letter")
+    [[ $lead$letter == "$cur"* ]] || continue
+    printf -v quoted '%q' "$lead$letter"
+    COMPREPLY+=("$quoted")
   done
   return 0
 }

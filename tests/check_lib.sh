@@ -55,3 +55,16 @@ check_silent_runs() {
   done
   [ "$failures" -eq "$before" ] && ok "$where: runs without a terminal give their exit status and write nothing"
 }
+
+# lintian as Debian's archive runs it, with every tag shown, on the files
+# given: prints the tags, less those that only whoever uploads Vorka to
+# Debian can clear (README.md, "Uploading to Debian"): the ITP bug that the
+# first changelog entry closes, and the project's public home (Homepage,
+# the upstream metadata's Repository and Bug-Database, a watch line that
+# checks signed releases), which it does not have yet. lintian leaves
+# files in TMPDIR: it gets $work.
+lintian_for_uploader='initial-upload-closes-no-bugs|no-homepage-field|upstream-metadata-missing-(bug-tracking|repository)|debian-watch-does-not-check-openpgp-signature'
+lintian_tags() {
+  TMPDIR=$work timeout 600 lintian --pedantic -I -E "$@" 2>&1 | grep -v '^running with root privileges' |
+    grep -Ev "^[A-Z]: vorka( source)?: ($lintian_for_uploader)( |$)"
+}

@@ -9,6 +9,9 @@
 # installed here, carries Vorka's licence, musl's copyright file and the GCC
 # Runtime Library Exception, and nothing of glibc or of a licence that asks
 # for an offer of the sources; SHA256SUMS lists and verifies both files.
+# vorka-VERSION-CPU-linux-musl.tar.gz holds the folder of that name with
+# that program as vorka, the man page, the completions, README.md and the
+# notice, exactly these, as root's, with modes 755 and 644.
 # Exit status: 0 passed, 1 failed, 125 a tool is missing (prints SKIP).
 set -uo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 DIST" >&2; exit 2; }
@@ -59,7 +62,33 @@ for cpu in x86_64 aarch64; do
   for text in "${must_not_say[@]}"; do
     grep -qiF -- "$text" "$dist/$notice" && fail "$notice says '$text'"
   done
+  archive=vorka-$version-$cpu-linux-musl
+  # mode owner name, as tar lists them
+  expected="drwxr-xr-x 0/0 $archive/
+-rw-r--r-- 0/0 $archive/NOTICE.txt
+-rw-r--r-- 0/0 $archive/README.md
+drwxr-xr-x 0/0 $archive/completions/
+-rw-r--r-- 0/0 $archive/completions/_vorka
+-rw-r--r-- 0/0 $archive/completions/vorka.bash
+-rw-r--r-- 0/0 $archive/completions/vorka.fish
+-rwxr-xr-x 0/0 $archive/vorka
+-rw-r--r-- 0/0 $archive/vorka.1"
+  listed=$(tar --numeric-owner -tvzf "$dist/$archive.tar.gz" | awk '{print $1, $2, $6}')
+  [ "$listed" = "$expected" ] ||
+    fail "$archive.tar.gz holds"$'\n'"$listed"$'\n'"not"$'\n'"$expected"
+  grep -q " $archive.tar.gz\$" "$dist/SHA256SUMS" 2>/dev/null || fail "SHA256SUMS does not list $archive.tar.gz"
+  unpacked=$(mktemp -d "${VORKA_EVIDENCE:-${TMPDIR:-/tmp}}/archive-XXXXXX")
+  tar -xzf "$dist/$archive.tar.gz" -C "$unpacked"
+  # file in the archive | the file it is
+  for pair in "vorka|$dist/$program" "NOTICE.txt|$dist/$notice" "README.md|$source_dir/README.md" \
+      "vorka.1|$source_dir/man/vorka.1" "completions/_vorka|$source_dir/completions/_vorka" \
+      "completions/vorka.bash|$source_dir/completions/vorka.bash" \
+      "completions/vorka.fish|$source_dir/completions/vorka.fish"; do
+    cmp -s "$unpacked/$archive/${pair%%|*}" "${pair#*|}" ||
+      fail "$archive.tar.gz: ${pair%%|*} is not ${pair#*|}"
+  done
+  rm -rf "$unpacked"
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "ok: the standalone Linux programs of $dist and their notices"
+echo "ok: the standalone Linux programs of $dist, their notices and their archives"

@@ -7,9 +7,11 @@
 # shell looks by itself, and asked for the candidates of a table of typed
 # command lines.
 #   tests/completions_test.sh BUILD_DIR [PACKAGE.deb]
+#   tests/completions_test.sh --installed
 # BUILD_DIR is a configured build of the program (its install rules); with
 # PACKAGE.deb, the package's files are checked the same way as an
-# installation to /usr.
+# installation to /usr. --installed checks the completions that the Debian
+# package installed on this system, as its autopkgtest (debian/tests).
 #
 # Installations to /usr/local and /usr are staged under DESTDIR, and each
 # shell's own search path, as it has it on this system for a console login,
@@ -20,16 +22,19 @@
 # shellcheck disable=SC2016  # the shells' own code is in single quotes
 set -uo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 BUILD_DIR [PACKAGE.deb]" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ "$1" = --installed ] && [ $# -ne 1 ]; }; then
+  echo "usage: $0 BUILD_DIR [PACKAGE.deb] | --installed" >&2
   exit 2
 fi
-build=$(realpath -- "$1")
-package=${2:+$(realpath -- "$2")}
+build= package=
+if [ "$1" != --installed ]; then
+  build=$(realpath -- "$1")
+  package=${2:+$(realpath -- "$2")}
+fi
 source "$(dirname "$0")/check_lib.sh"
 work=$(realpath -- "$work")  # the shells and builds below change folders
 bash_completion=/usr/share/bash-completion/bash_completion
-for tool in cmake zsh fish; do
+for tool in ${build:+cmake} zsh fish; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: no $tool here"
     exit 125
@@ -43,7 +48,7 @@ if [ -n "$package" ] && ! command -v dpkg-deb >/dev/null; then
   echo "SKIP: no dpkg-deb here"
   exit 125
 fi
-if [ ! -f "$build/cmake_install.cmake" ]; then
+if [ -n "$build" ] && [ ! -f "$build/cmake_install.cmake" ]; then
   echo "FAIL: $build is no configured build (no cmake_install.cmake)"
   exit 1
 fi
@@ -84,6 +89,14 @@ same_words() {
   done
 }
 
+# Each word quoted for the shell, as bash's own quoting would give it.
+shell_quoted() {
+  local word words quoted=()
+  read -r -a words <<<"$1"
+  for word in "${words[@]}"; do quoted+=("$(printf '%q' "$word")"); done
+  printf '%s' "${quoted[*]}"
+}
+
 # Each shell prints one line "[candidates]" per case, after a first line
 # "from FILE" naming the completion file it loaded.
 check_answers() {
@@ -101,6 +114,9 @@ check_answers() {
   fi
   for index in "${!cases[@]}"; do
     IFS='|' read -r before word expected <<<"${cases[index]}"
+    # bash inserts a candidate as it stands, so the completion must give it
+    # quoted, as zsh and fish quote theirs when they insert them.
+    [[ $where == bash,* ]] && expected=$(shell_quoted "$expected")
     line=${lines[index + 1]#[}
     line=${line%]}
     if ! same_words "$line" "$expected"; then
@@ -247,7 +263,13 @@ check_tree() {
   # zsh: its fpath; for a real installation to ~/.local it is not searched.
   if [ -n "$root" ]; then
     zsh_path="$(over_stage "$root" "${zsh_fpath[@]}"):$(IFS=:; echo "${zsh_fpath[*]}")"
-    file=$(only_file "$root" _vorka)
+  elif [ "$prefix" = /usr ]; then
+    zsh_path=$(IFS=:; echo "${zsh_fpath[*]}")
+  else
+    zsh_path=
+  fi
+  if [ -n "$zsh_path" ]; then
+    file=$(only_file "${root:-$prefix}" _vorka)
     if [ -z "$file" ]; then
       fail "zsh, $label: not one _vorka in the installation"
     else
@@ -265,6 +287,11 @@ check_tree() {
     check_answers "fish, $label" "$file" "$(ask_fish "$(IFS=:; echo "${fish_path[*]}")" "$prefix/bin")"
   fi
 }
+
+if [ -z "$build" ]; then
+  check_tree "the package installed on this system" "" /usr
+  check_end
+fi
 
 for prefix in /usr/local /usr; do
   stage=$work/stage-${prefix//\//-}

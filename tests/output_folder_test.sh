@@ -16,7 +16,10 @@ source "$source_dir/tools/output-folder.sh"
 parent=$work/parent
 clone=$parent/clone
 mkdir -p "$clone/tools" "$work/elsewhere/notes-folder" "$work/elsewhere/empty" "$work/made"
-cp tools/release.sh tools/build-deb.sh tools/output-folder.sh "$clone/tools/"
+cp CMakeLists.txt "$clone/"
+cp tools/release.sh tools/build-deb.sh tools/output-folder.sh tools/sources.sh tools/steps.sh "$clone/tools/"
+# The copy is no git checkout: the release takes its date from here.
+export SOURCE_DATE_EPOCH=0
 echo keep >"$clone/KEEP"
 echo keep >"$parent/KEEP"
 echo notes >"$work/elsewhere/notes-folder/notes.txt"

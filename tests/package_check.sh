@@ -11,22 +11,21 @@
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
 dist=$1 architecture=$2
-version=$(vorka_version)
 run() { timeout "$@"; }
+# The package's version: the program's, and the Debian revision.
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[ "${version%-*}" = "$(vorka_version)" ] ||
+  fail "debian/changelog is at version $version, CMakeLists.txt at $(vorka_version)"
 package=$dist/vorka_${version}_$architecture.deb
 dbgsym=$dist/vorka-dbgsym_${version}_$architecture.deb
-changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
-[ "$changelog_version" = "$version" ] ||
-  fail "debian/changelog is at version $changelog_version, CMakeLists.txt at $version"
 
 # lintian, as a distribution's archive runs it, with every tag shown: no
-# tag may come out. Deliberate ones are overridden, with the reason beside
-# them, in debian/vorka.lintian-overrides.
+# tag may come out but those left to the uploader (tests/check_lib.sh).
+# Deliberate ones are overridden, with the reason beside them, in
+# debian/vorka.lintian-overrides.
 check_lintian() {
   local architecture=$1 output
-  output=$(run 300 lintian --pedantic -I -E \
-             "$package" "$dbgsym" \
-             2>&1 | grep -v '^running with root privileges')
+  output=$(lintian_tags "$package" "$dbgsym")
   if [ -n "$output" ]; then
     fail "lintian --pedantic -I -E on the $architecture packages:"$'\n'"$output"
   else
@@ -60,7 +59,7 @@ check_debian_package() {
   run 60 dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort >"$work/contents"
   cat >"$work/expected-contents" <<'EOF'
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/vorka
--rw-r--r-- root/root ./usr/share/doc/vorka/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/vorka/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/vorka/copyright
 -rw-r--r-- root/root ./usr/share/lintian/overrides/vorka
 -rw-r--r-- root/root ./usr/share/man/man1/vorka.1.gz
@@ -81,7 +80,7 @@ EOF
   local doc=$root/usr/share/doc/vorka
   zcat "$root/usr/share/man/man1/vorka.1.gz" | cmp -s - man/vorka.1 ||
     fail "the $architecture package's man page is not man/vorka.1"
-  zcat "$doc/changelog.gz" >"$work/changelog"
+  zcat "$doc/changelog.Debian.gz" >"$work/changelog"
   [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
     fail "the $architecture package's changelog is not at version $version"
   cmp -s "$work/changelog" debian/changelog ||
@@ -145,7 +144,7 @@ install_into_root() {
 }
 
 
-default_maintainer=$(sed -n 's/^VORKA_MAINTAINER ?= //p' debian/rules)
+default_maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
 if [ "$architecture" = "$(dpkg --print-architecture)" ]; then
   grep -q 'tests passed' "${VORKA_RELEASE:-/nonexistent}/builds/deb-$architecture/build.log" &&
     ok "the unit tests passed in the package build" || fail "the package build ran no unit tests"

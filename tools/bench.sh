@@ -21,6 +21,8 @@
 # Every ratio compares measurements of the same run. Needs the packages of
 # tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux, strace,
 # musl-tools).
+# -h, --help: this text.
+case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -11,6 +11,8 @@
 # Debian describes each emulator in /usr/lib/binfmt.d, where systemd-binfmt
 # registers them at boot; where that did not run, this does it. It has no
 # file for i386 on x86-64 hosts, so that entry is written here.
+# -h, --help: this text.
+case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -uo pipefail
 binfmt=/proc/sys/fs/binfmt_misc
 i386_entry=':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F'

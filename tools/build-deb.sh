@@ -2,30 +2,51 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 #
-# Builds the Debian packages (vorka and vorka-dbgsym) with debian/rules, the
-# way a distribution does, from a copy of the sources in a folder of its
-# own, since dpkg-buildpackage builds inside the sources and leaves the
-# packages beside them:
-#   tools/build-deb.sh ARCHITECTURE FOLDER
-# ARCHITECTURE is Debian's name (amd64, arm64); one other than the
-# machine's own is cross-built (nocheck: no unit tests). The packages land
-# in FOLDER, the copy in FOLDER/vorka-VERSION, the log in FOLDER/build.log.
-# The packages are those of an in-place `dpkg-buildpackage -b -us -uc` of
-# the same sources, byte for byte: their date is SOURCE_DATE_EPOCH, which
-# dpkg-buildpackage takes from the newest debian/changelog entry when it is
-# not set, and debian/changelog goes in as it stands.
-# nocheck in DEB_BUILD_OPTIONS or in DEB_BUILD_PROFILES leaves the unit
-# tests out and GoogleTest with them: each brings the other, so that either
-# alone builds without libgtest-dev.
-# VORKA_MAINTAINER names the maintainer (see debian/rules).
+# Builds the Debian packages with debian/rules, the way a distribution
+# does, from a copy of the sources in a folder of its own, since
+# dpkg-buildpackage builds inside the sources and leaves the packages beside
+# them.
+usage() {
+  printf '%s\n' \
+    "usage: tools/build-deb.sh [--dirty] ARCHITECTURE FOLDER" \
+    "       tools/build-deb.sh [--dirty] source FOLDER" \
+    "Builds the binary packages vorka and vorka-dbgsym for ARCHITECTURE," \
+    "Debian's name (amd64, arm64); one other than the machine's own is" \
+    "cross-built, without the unit tests. With 'source', the source package:" \
+    "the upstream tarball vorka_VERSION.orig.tar.gz made from the sources, the" \
+    ".dsc, the .debian.tar.xz and an unsigned _source.changes." \
+    "The packages land in FOLDER (new, empty, or made by an earlier run), the" \
+    "copy of the sources in FOLDER/vorka-VERSION, the log in FOLDER/build.log." \
+    "  --dirty   mark the version as built from uncommitted changes:" \
+    "            1.0.0-1 becomes 1.0.0+dirty-1 (tools/release.sh --allow-dirty)" \
+    "Environment:" \
+    "  VORKA_MAINTAINER=\"Name <address>\"  the maintainer of the source and" \
+    "            binary packages, in place of debian/control's" \
+    "  DEB_BUILD_OPTIONS, DEB_BUILD_PROFILES  as for dpkg-buildpackage; nocheck" \
+    "            in either leaves the unit tests out and GoogleTest with them"
+}
+# The binary packages are those of an in-place `dpkg-buildpackage -b -us -uc`
+# of the same sources, byte for byte: their date is SOURCE_DATE_EPOCH,
+# which dpkg-buildpackage takes from the newest debian/changelog entry when
+# it is not set, and debian/changelog goes in as it stands. Each of nocheck
+# in DEB_BUILD_OPTIONS and in DEB_BUILD_PROFILES brings the other, so that
+# either alone builds without libgtest-dev.
 set -euo pipefail
+suffix=
+case ${1:-} in
+  -h | --help) usage; exit 0 ;;
+  --dirty) suffix=+dirty; shift ;;
+esac
 if [ $# -ne 2 ]; then
-  echo "usage: $0 ARCHITECTURE FOLDER" >&2
+  usage >&2
   exit 2
 fi
 architecture=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 source "$source_dir/tools/output-folder.sh"
+source "$source_dir/tools/sources.sh"
+source "$source_dir/tools/steps.sh"
+steps_trap build-deb.sh
 # FOLDER counts from the current folder; it must be new, empty, or made by
 # an earlier run (tools/output-folder.sh).
 out=$(claim_output_folder build-deb.sh "$source_dir" "$2") || exit 2
@@ -35,18 +56,24 @@ umask 022
 export LC_ALL=C TZ=UTC
 
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
-copy=$out/vorka-$version
-mkdir -p "$copy"
-# The sources as git has them; without git (a copy of a checkout), every
-# file but the build folders. A copy that lies inside another checkout (in
-# its build folder, say) is not that checkout's sources: only a checkout of
-# its own counts.
-if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
-  git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-    xargs -0 cp --parents -t "$copy"
-else
-  tar -C "$source_dir" --exclude='./build*' --exclude=./dist --exclude=./dist-builds --exclude=./.git -cf - . |
-    tar -C "$copy" -xmf -
+upstream=${version%-*}$suffix
+version=$upstream-${version##*-}
+copy=$out/vorka-$upstream
+package_sources "$source_dir" "$copy" "$suffix"
+
+if [ "$architecture" = source ]; then
+  : "${SOURCE_DATE_EPOCH:=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}"
+  export SOURCE_DATE_EPOCH
+  orig_tarball "$source_dir" "$upstream" "$out"
+  if ! { step 600 env -C "$out" dpkg-source -b "vorka-$upstream" &&
+         step 300 env -C "$copy" dpkg-genchanges -S -O"../vorka_${version}_source.changes"
+       } >"$out/build.log" 2>&1; then
+    tail -n 60 "$out/build.log" >&2
+    echo "build-deb.sh: the source package failed (log: $out/build.log)" >&2
+    exit 1
+  fi
+  ls "$out"/*.dsc "$out"/*.tar.* "$out"/*.changes
+  exit 0
 fi
 
 options=(-b -us -uc --no-sign)
@@ -71,7 +98,7 @@ if [ "$nocheck" = yes ]; then
   export DEB_BUILD_OPTIONS="${build_options[*]}"
 fi
 options+=(-j2)
-if ! (cd "$copy" && dpkg-buildpackage "${options[@]}") >"$out/build.log" 2>&1; then
+if ! step 1500 env -C "$copy" dpkg-buildpackage "${options[@]}" >"$out/build.log" 2>&1; then
   tail -n 60 "$out/build.log" >&2
   echo "build-deb.sh: dpkg-buildpackage for $architecture failed (log: $out/build.log)" >&2
   exit 1

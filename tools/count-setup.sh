@@ -17,6 +17,8 @@
 # are Essential or of priority required, apt, and usr-is-merged, as a
 # minimal Debian system (mmdebstrap's or debootstrap's minbase, the Debian
 # container images) has them.
+# -h, --help: this text.
+case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")"
 for tool in apt-get apt-cache dpkg awk; do
@@ -40,7 +42,9 @@ simulate() {
   for architecture in ${architectures//,/ }; do
     options+=(-o "APT::Architectures::=$architecture")
   done
-  timeout 300 apt-get "${options[@]}" install --no-install-recommends "$@"
+  # In the script's process group, where Ctrl+C reaches it (it runs in
+  # pipelines, whose subshells have no traps to pass a signal on).
+  timeout --foreground 300 apt-get "${options[@]}" install --no-install-recommends "$@"
 }
 
 # The packages that apt-get would install: "name:architecture=version",

@@ -11,6 +11,8 @@
 # what the program holds: the notice lists the members of libgcc.a in it, and
 # the script fails when the map shows the C++ library or the exception
 # runtime (tests/check_no_cxx_runtime.sh), or a C library other than musl's.
+# -h, --help: this text.
+case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C

@@ -7,8 +7,12 @@
 #
 # Usage: tools/make-screenshot.sh [path/to/vorka]   (default: build/vorka)
 # Needs the Debian packages tmux, python3, chromium and fonts-dejavu-core.
+# -h, --help: this text.
+case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/steps.sh
+steps_trap make-screenshot.sh
 
 program=$(realpath "${1:-build/vorka}")
 output=docs/screenshot.png
@@ -38,11 +42,11 @@ ln -s "$program" "$work/bin/vorka"
 shell="env -i HOME=$work/home HISTFILE= TERM=xterm-256color LANG=C.UTF-8 PATH=$work/bin:/usr/bin:/bin \
 PS1='\$ ' PROMPT_COMMAND='tmux -L $socket wait-for -S prompt' bash --norc --noprofile -i"
 tmux -L "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$work/home" "$shell"
-timeout 10 tmux -L "$socket" wait-for prompt
+timeout --foreground 10 tmux -L "$socket" wait-for prompt
 for command in "${commands[@]}"; do
   tmux -L "$socket" send-keys -l "$command"
   tmux -L "$socket" send-keys Enter
-  timeout 10 tmux -L "$socket" wait-for prompt
+  timeout --foreground 10 tmux -L "$socket" wait-for prompt
 done
 sleep 0.3
 tmux -L "$socket" capture-pane -e -p > "$work/screen.ansi"
@@ -136,7 +140,7 @@ EOF
 width=$(( columns * 904 / 100 + 32 + 2 ))
 height=$(( rows * 19 + 28 ))
 mkdir -p "$(dirname "$output")"
-timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run \
+step 120 chromium --headless --no-sandbox --disable-gpu --no-first-run \
   --disable-background-networking --disable-component-update --disable-sync \
   --user-data-dir="$work/chromium" --hide-scrollbars --force-device-scale-factor=1 \
   --window-size="$width,$height" --screenshot="$PWD/$output" "file://$work/screen.html" \

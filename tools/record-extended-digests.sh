@@ -6,18 +6,22 @@
 # Run on x86 after changing the cases; every build then checks its own
 # arithmetic against them (tests/extended_digest_test.cc).
 # Build directory: build-record-digests.
+# -h, --help: this text.
+case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/steps.sh
+steps_trap record-extended-digests.sh
 build=build-record-digests
 
-timeout 600 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_SOFT_EXTENDED=OFF >/dev/null
+step 600 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_SOFT_EXTENDED=OFF >/dev/null
 if ! grep -q '^VORKA_EXTENDED_X87:INTERNAL=ON' "$build/CMakeCache.txt"; then
   echo "record-extended-digests: this build has no x87 arithmetic; run it on x86" >&2
   exit 1
 fi
-timeout 1800 cmake --build "$build" -j2 --target vorka_tests
+step 1800 cmake --build "$build" -j2 --target vorka_tests
 # The digests are recorded as test properties whether or not they match.
-timeout 600 "$build/vorka_tests" --gtest_filter='Groups/ExtendedDigestTest.*' \
+step 600 "$build/vorka_tests" --gtest_filter='Groups/ExtendedDigestTest.*' \
   --gtest_output="xml:$build/digests.xml" >/dev/null || true
 python3 - "$build/digests.xml" tests/extended_digests.inc <<'PYTHON'
 import sys

@@ -1,39 +1,87 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-# Builds every release artifact into dist/ (or the folder given):
-#   vorka-VERSION-Linux-x86_64              the standalone Linux programs:
-#   vorka-VERSION-Linux-aarch64             static on musl, stripped
-#   vorka-VERSION-Linux-x86_64-NOTICE.txt   what each carries from musl and
-#   vorka-VERSION-Linux-aarch64-NOTICE.txt  the GCC runtime, and their
-#                                           licences (tools/make-notice.sh)
-#   vorka_VERSION_amd64.deb                 the Debian packages (debian/rules)
-#   vorka_VERSION_arm64.deb
-#   vorka-dbgsym_VERSION_amd64.deb          their programs' debug symbols
-#   vorka-dbgsym_VERSION_arm64.deb
-#   vorka-VERSION-Windows-i686.zip          VORKA.exe, the Windows program
-#   vorka-VERSION-Windows-x86_64.zip        its 64-bit build
-#   SHA256SUMS                              the checksums of all of the above
-#
+# Builds every release artifact.
+usage() {
+  printf '%s\n' \
+    "usage: tools/release.sh [--allow-dirty] [--builds BUILDS] [DIST]" \
+    "Builds every release artifact into DIST (default: dist in the current folder)," \
+    "the build folders into BUILDS (default: DIST-builds); each must be new, empty," \
+    "or made by an earlier run. VERSION is the project's version (CMakeLists.txt):" \
+    "  vorka-VERSION-x86_64-linux-musl.tar.gz   the standalone Linux program, static on" \
+    "  vorka-VERSION-aarch64-linux-musl.tar.gz  musl, in a folder of that name with its" \
+    "                                           man page, completions, README and notice" \
+    "  vorka-VERSION-Linux-x86_64, ...-aarch64  the same programs alone, and beside each" \
+    "  vorka-VERSION-Linux-CPU-NOTICE.txt       the licences of what it holds" \
+    "  vorka_VERSION-1_amd64.deb, ..._arm64.deb the Debian packages, and their debug" \
+    "  vorka-dbgsym_VERSION-1_ARCH.deb          symbols" \
+    "  vorka_VERSION.orig.tar.gz                the sources (less debian/), and the" \
+    "  vorka_VERSION-1.dsc, .debian.tar.xz      Debian source package, with an unsigned" \
+    "  vorka_VERSION-1_source.changes           .changes for its upload" \
+    "  vorka-VERSION-Windows-i686.zip, ...-x86_64.zip  VORKA.exe, the Windows program" \
+    "  SHA256SUMS                               the checksums of all of the above" \
+    "A release is made from a commit: sources with uncommitted changes or untracked" \
+    "files are refused." \
+    "  --allow-dirty  build them all the same, as VERSION+dirty (file names and the" \
+    "                 packages' versions), so that no one takes them for the release" \
+    "Environment:" \
+    "  SOURCE_DATE_EPOCH  the artifacts' date (default: the last commit's time)" \
+    "  VORKA_MAINTAINER=\"Name <address>\"  the Debian packages' maintainer"
+}
 # The same sources give the same bytes, wherever they lie and whenever they
-# are built: times come from SOURCE_DATE_EPOCH (the last commit's time unless
-# it is set), file modes from a fixed umask, and no path or clock reading
-# gets into an artifact. The packages' maintainer: VORKA_MAINTAINER (see
-# debian/rules).
-#   tools/release.sh [--builds BUILDS] [DIST]
-# DIST (default: dist in the current folder) and BUILDS, the build folders
-# (default: DIST-builds), count from the current folder; each must be new,
-# empty, or made by an earlier run (tools/output-folder.sh).
+# are built: times come from SOURCE_DATE_EPOCH, file modes from a fixed
+# umask, and no path or clock reading gets into an artifact
+# (tests/release_reproducible_check.sh). Ctrl+C ends the script and every
+# build it started (tools/steps.sh).
 set -euo pipefail
+builds= allow_dirty=no
+while [ $# -gt 0 ]; do
+  case $1 in
+    -h | --help) usage; exit 0 ;;
+    --allow-dirty) allow_dirty=yes; shift ;;
+    --builds)
+      [ $# -ge 2 ] || { usage >&2; exit 2; }
+      builds=$2
+      shift 2
+      ;;
+    -*) usage >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -le 1 ] || { usage >&2; exit 2; }
 source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 source "$source_dir/tools/output-folder.sh"
-builds=
-if [ "${1:-}" = --builds ]; then
-  [ $# -ge 2 ] || { echo "usage: $0 [--builds BUILDS] [DIST]" >&2; exit 2; }
-  builds=$2
-  shift 2
+source "$source_dir/tools/sources.sh"
+source "$source_dir/tools/steps.sh"
+steps_trap release.sh
+
+version=$(sed -n 's/^project(vorka VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+# Sources from a tarball have no commit to compare with: they are taken as
+# they are. A checkout is compared with its last commit.
+suffix= build_deb_options=()
+if changes=$(source_changes "$source_dir"); then
+  if [ -n "$changes" ]; then
+    if [ "$allow_dirty" = no ]; then
+      {
+        echo "release.sh: the sources have changes that are not committed:"
+        sed 's/^/  /' <<<"$changes" | head -n 20
+        echo "A release is made from a commit: commit them, or give --allow-dirty to build"
+        echo "a release marked $version+dirty."
+      } >&2
+      exit 1
+    fi
+    suffix=+dirty
+    build_deb_options=(--dirty)
+    echo "release.sh: building from uncommitted changes, as $version$suffix" >&2
+  fi
+  : "${SOURCE_DATE_EPOCH:=$(git -C "$source_dir" log -1 --format=%ct)}"
+elif [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  echo "release.sh: not a git checkout; set SOURCE_DATE_EPOCH to the sources' time" >&2
+  exit 1
 fi
-[ $# -le 1 ] || { echo "usage: $0 [--builds BUILDS] [DIST]" >&2; exit 2; }
+export SOURCE_DATE_EPOCH
+release=$version$suffix
+
 dist=${1:-dist}
 builds=${builds:-${dist%/}-builds}
 dist=$(claim_output_folder release.sh "$source_dir" "$dist")
@@ -42,25 +90,17 @@ cd "$source_dir"
 
 umask 022
 export LC_ALL=C TZ=UTC
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" != "$source_dir" ] ||
-     ! SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
-    echo "release.sh: not a git checkout; set SOURCE_DATE_EPOCH to the sources' time" >&2
-    exit 1
-  fi
-fi
-export SOURCE_DATE_EPOCH
-
-version=$(sed -n 's/^project(vorka VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 # The Debian packages, built as Debian builds them: the machine's own with
 # its unit tests (DEB_BUILD_OPTIONS=nocheck leaves them out), the other
-# cross-built without.
-for architecture in amd64 arm64; do
+# cross-built without; and the source package.
+for architecture in amd64 arm64 source; do
   echo "== Debian packages, $architecture"
-  timeout 1800 tools/build-deb.sh "$architecture" "$builds/deb-$architecture" >/dev/null
-  cp "$builds/deb-$architecture/vorka_${version}_$architecture.deb" \
-     "$builds/deb-$architecture/vorka-dbgsym_${version}_$architecture.deb" "$dist/"
+  step 1800 tools/build-deb.sh "${build_deb_options[@]}" "$architecture" "$builds/deb-$architecture" >/dev/null
+  # The packages, the source package and its .changes (a binary build's
+  # .changes and .buildinfo name this machine's packages: they stay).
+  find "$builds/deb-$architecture" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.dsc' \
+    -o -name '*.tar.*' -o -name '*_source.changes' \) -exec cp -t "$dist/" {} +
 done
 
 # name, toolchain file (none for the machine's own compiler), the artifact
@@ -80,21 +120,33 @@ for configuration in "${configurations[@]}"; do
   arguments=(-S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
              -DVORKA_LTO=ON -DVORKA_BUILD_TESTS=OFF)
   [ -n "$toolchain" ] && arguments+=(-DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/$toolchain")
-  if ! { timeout 600 cmake "${arguments[@]}" && timeout 900 cmake --build "$dir" -j2 &&
-         if [ -n "$artifact" ]; then (cd "$dir" && timeout 300 cpack); fi; } >"$dir.log" 2>&1; then
+  if ! { step 600 cmake "${arguments[@]}" && step 900 cmake --build "$dir" -j2 &&
+         if [ -n "$artifact" ]; then step 300 env -C "$dir" cpack; fi; } >"$dir.log" 2>&1; then
     cat "$dir.log"
     echo "release.sh: the $name build failed" >&2
     exit 1
   fi
   if [ -n "$artifact" ]; then
-    cp "$dir/$artifact" "$dist/"
-  else
-    # The standalone program, and beside it the notice of the third-party
-    # code it holds, made from the linker's map of that very program.
-    cpu=${name#linux-musl-}
-    cp "$dir/vorka" "$dist/vorka-$version-Linux-$cpu"
-    tools/make-notice.sh "$cpu" "$dist/vorka-$version-Linux-$cpu-NOTICE.txt" "$dir/vorka.map"
+    cp "$dir/$artifact" "$dist/${artifact/-$version-/-$release-}"
+    continue
   fi
+  # The standalone program, and beside it the notice of the third-party
+  # code it holds, made from the linker's map of that very program.
+  cpu=${name#linux-musl-}
+  program=$dist/vorka-$release-Linux-$cpu
+  cp "$dir/vorka" "$program"
+  tools/make-notice.sh "$cpu" "$program-NOTICE.txt" "$dir/vorka.map"
+  # The same in one archive, as a folder to unpack and use where it lies:
+  # the program as `vorka`, its man page, the completions, README and the
+  # notice.
+  folder=vorka-$release-$cpu-linux-musl
+  stage=$builds/archive-$cpu
+  mkdir -p "$stage/$folder/completions"
+  cp "$dir/vorka" "$stage/$folder/vorka"
+  cp man/vorka.1 README.md "$stage/$folder/"
+  cp "$program-NOTICE.txt" "$stage/$folder/NOTICE.txt"
+  cp completions/vorka.bash completions/_vorka completions/vorka.fish "$stage/$folder/completions/"
+  reproducible_tarball "$stage" "$folder" "$dist/$folder.tar.gz"
 done
 
 (cd "$dist" && sha256sum -- * >SHA256SUMS)

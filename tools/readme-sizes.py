@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
+"""Checks the sizes that README.md's tables give for the release's files
+against the files themselves, or writes the real sizes in.
+
+usage: tools/readme-sizes.py DIST [--write]
+
+DIST is a release folder (tools/release.sh). A table with a last column
+"Size" is read row by row: the files a row names in its first cell, each
+in backquotes, must all be in DIST, and its size cell must read as their
+sizes read (a row with an empty size cell aside): in KiB, with one decimal below 16 KiB and whole above; "N KiB
+each" when every file of the row reads the same, else one size per file in
+the order named. With --write, README.md gets the real sizes; without, a
+difference is an error (status 1), with the command that writes them.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+README = os.path.join(ROOT, "README.md")
+
+
+def size_text(size):
+    kib = size / 1024
+    return ("%.1f KiB" % kib) if kib < 16 else ("%d KiB" % round(kib))
+
+
+def row_sizes(dist, names):
+    texts = [size_text(os.path.getsize(os.path.join(dist, name))) for name in names]
+    if len(texts) > 1 and len(set(texts)) == 1:
+        return texts[0] + " each"
+    return ", ".join(texts)
+
+
+def cells(line):
+    return [cell.strip() for cell in line.strip().strip("|").split("|")]
+
+
+def main(argv):
+    if argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
+    if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--write"):
+        print("usage: tools/readme-sizes.py DIST [--write]", file=sys.stderr)
+        return 2
+    dist, write = argv[1], len(argv) == 3
+    lines = open(README, encoding="utf-8").read().split("\n")
+    faults, rows, sized = [], 0, False
+    for index, line in enumerate(lines):
+        if not line.startswith("|"):
+            sized = False
+            continue
+        row = cells(line)
+        if row[-1] == "Size":
+            sized = True
+            continue
+        # The table's rule, and rows that give no size (SHA256SUMS).
+        if not sized or set(row[0]) <= set("-: ") or not row[-1]:
+            continue
+        names = re.findall(r"`([^`]+)`", row[0])
+        missing = [name for name in names if not os.path.isfile(os.path.join(dist, name))]
+        if not names or missing:
+            faults.append("README.md:%d names %s, which %s does not hold" % (
+                index + 1, ", ".join(missing) or "no file", dist))
+            continue
+        rows += 1
+        real = row_sizes(dist, names)
+        if row[-1] != real:
+            if write:
+                lines[index] = line[:line.rstrip().rstrip("|").rstrip().rfind("|") + 1] + " %s |" % real
+            else:
+                faults.append("README.md:%d gives %s for %s; the release's files are %s" % (
+                    index + 1, row[-1], ", ".join(names), real))
+    if rows == 0:
+        faults.append("README.md has no table of the release's files with their sizes")
+    if write and not faults:
+        with open(README, "w", encoding="utf-8") as out:
+            out.write("\n".join(lines))
+    for fault in faults:
+        print("FAIL: " + fault)
+    if faults:
+        print("The sizes are written in by: tools/readme-sizes.py %s --write" % dist)
+        return 1
+    print("ok: README.md's %d rows of sizes are those of %s" % (rows, dist))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

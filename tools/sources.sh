@@ -1,0 +1,99 @@
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
+#
+# The sources that the release and the packages are built from, and the
+# tarballs made of them (sourced by tools/release.sh, tools/build-deb.sh and
+# the checks):
+#   source_files DIR         the files, each ended by a NUL, relative to DIR:
+#                            in a git checkout of its own, git's files,
+#                            committed or new but not ignored; elsewhere (the
+#                            sources unpacked from a tarball, a copy) every
+#                            file but the build folders and .git
+#   copy_sources DIR COPY    copies them into the folder COPY
+#   source_changes DIR       what git shows as changed or new (ignored files
+#                            aside), one file a line; nothing for a clean
+#                            checkout; status 1 outside a git checkout
+#   package_sources DIR COPY [SUFFIX]
+#                            the copy that the Debian packages are built
+#                            from: the maintainer named in debian/control
+#                            is VORKA_MAINTAINER where that is set, and
+#                            SUFFIX, if given, marks the upstream version
+#                            in debian/changelog (1.0.0-1 becomes
+#                            1.0.0+dirty-1 for +dirty)
+#   orig_tarball DIR VERSION FOLDER
+#                            the upstream tarball of the Debian source
+#                            package, FOLDER/vorka_VERSION.orig.tar.gz: the
+#                            sources in vorka-VERSION/, less debian/, which
+#                            the source package's .debian.tar.xz brings:
+#                            Debian's packaging is Debian's part, not part
+#                            of the upstream release that others build from
+#   reproducible_tarball PARENT NAME TARBALL
+#                            PARENT/NAME and everything in it as a .tar.gz:
+#                            names sorted, every date SOURCE_DATE_EPOCH,
+#                            owner 0:0, modes 755 for folders and programs,
+#                            644 for the rest, gzip without name or date:
+#                            the same bytes wherever and whenever it is made
+# A checkout inside another checkout's folders (a copy in its build folder,
+# say) is not a checkout of its own: its files are taken as files.
+
+in_own_checkout() {
+  [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$1" && pwd -P)" ]
+}
+
+source_files() {
+  local dir=$1 file
+  if in_own_checkout "$dir"; then
+    # git's list holds files deleted from the work tree until committed.
+    git -C "$dir" ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' file; do
+        if [ -e "$dir/$file" ] || [ -L "$dir/$file" ]; then printf '%s\0' "$file"; fi
+      done
+  else
+    (cd "$dir" && find . \( -path './build*' -o -path ./dist -o -path ./dist-builds -o -path ./.git \) \
+      -prune -o \( -type f -o -type l \) -printf '%P\0')
+  fi
+}
+
+copy_sources() {
+  mkdir -p "$2" &&
+    source_files "$1" | (cd "$1" && xargs -0 -r cp -P --parents -t "$(realpath -- "$2")")
+}
+
+source_changes() {
+  in_own_checkout "$1" || return 1
+  git -C "$1" status --porcelain --untracked-files=all | sed 's/^...//'
+}
+
+package_sources() {
+  local dir=$1 copy=$2 suffix=${3:-}
+  copy_sources "$dir" "$copy" || return 1
+  if [ -n "${VORKA_MAINTAINER:-}" ]; then
+    case $VORKA_MAINTAINER in
+      *'<'*@*'>') ;;
+      *) echo "VORKA_MAINTAINER is not of the form 'Name <address>': $VORKA_MAINTAINER" >&2; return 1 ;;
+    esac
+    awk -v maintainer="$VORKA_MAINTAINER" \
+      '/^Maintainer:/ && !done { print "Maintainer: " maintainer; done = 1; next } { print }' \
+      "$dir/debian/control" >"$copy/debian/control" || return 1
+  fi
+  if [ -n "$suffix" ]; then
+    sed -i "1s/^vorka (\([^-)]*\)-/vorka (\1$suffix-/" "$copy/debian/changelog" || return 1
+  fi
+}
+
+reproducible_tarball() {
+  local parent=$1 name=$2 tarball=$3
+  tar -C "$parent" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
+    --numeric-owner --mode=u+rw,go-w,a+rX -cf - -- "$name" | gzip -9 -n >"$tarball"
+}
+
+orig_tarball() {
+  local dir=$1 version=$2 folder=$3 staged
+  staged=$(mktemp -d "$folder/orig-XXXXXX") || return 1
+  copy_sources "$dir" "$staged/vorka-$version" &&
+    rm -rf "$staged/vorka-$version/debian" &&
+    reproducible_tarball "$staged" "vorka-$version" "$folder/vorka_$version.orig.tar.gz"
+  local status=$?
+  rm -rf "$staged"
+  return "$status"
+}
