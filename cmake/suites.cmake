@@ -96,7 +96,7 @@ vorka_preset_build(mingw-x86_64 NEEDS x86_64-w64-mingw32-g++-posix=g++-mingw-w64
 # be, under its real names; with uncommitted changes it fails at once and
 # names them (CONTRIBUTING.md). CI's fresh clone is always clean.
 vorka_check(release.build
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/release.sh --builds ${VORKA_RELEASE}/builds ${VORKA_RELEASE}/dist
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/release.sh --with-tests --builds ${VORKA_RELEASE}/builds ${VORKA_RELEASE}/dist
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper aarch64-linux-gnu-g++=g++-aarch64-linux-gnu
         /usr/lib/x86_64-linux-musl/musl-gcc.specs=musl-dev /usr/lib/aarch64-linux-musl/musl-gcc.specs=musl-dev:arm64
         i686-w64-mingw32-g++-posix=g++-mingw-w64-i686-posix

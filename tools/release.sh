@@ -4,7 +4,7 @@
 # Builds every release artifact.
 usage() {
   printf '%s\n' \
-    "usage: tools/release.sh [--allow-dirty] [--builds BUILDS] [DIST]" \
+    "usage: tools/release.sh [--allow-dirty] [--with-tests] [--builds BUILDS] [DIST]" \
     "Builds every release artifact into DIST (default: dist in the current folder)," \
     "the build folders into BUILDS (default: DIST-builds); each must be new, empty," \
     "or made by an earlier run. VERSION is the project's version (CMakeLists.txt):" \
@@ -24,6 +24,8 @@ usage() {
     "files are refused." \
     "  --allow-dirty  build them all the same, as VERSION+dirty (file names and the" \
     "                 packages' versions), so that no one takes them for the release" \
+    "  --with-tests   also build the Windows programs' tests in their build folders," \
+    "                 beside the VORKA.exe that ships, for the checks to run" \
     "Environment:" \
     "  SOURCE_DATE_EPOCH  the artifacts' date (default: the last commit's time)" \
     "  VORKA_MAINTAINER=\"Name <address>\"  the Debian packages' maintainer"
@@ -34,11 +36,12 @@ usage() {
 # (tests/release_reproducible_check.sh). Ctrl+C ends the script and every
 # build it started (tools/steps.sh).
 set -euo pipefail
-builds= allow_dirty=no
+builds= allow_dirty=no with_tests=OFF
 while [ $# -gt 0 ]; do
   case $1 in
     -h | --help) usage; exit 0 ;;
     --allow-dirty) allow_dirty=yes; shift ;;
+    --with-tests) with_tests=ON; shift ;;
     --builds)
       [ $# -ge 2 ] || { usage >&2; exit 2; }
       builds=$2
@@ -117,8 +120,12 @@ for configuration in "${configurations[@]}"; do
   dir=$builds/$name
   echo "== $name"
   rm -rf "$dir"
+  # The musl builds can link no test program: GoogleTest needs the C++
+  # library, which Debian builds for glibc.
+  tests=OFF
+  [ -n "$artifact" ] && tests=$with_tests
   arguments=(-S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
-             -DVORKA_LTO=ON -DVORKA_BUILD_TESTS=OFF)
+             -DVORKA_LTO=ON -DVORKA_BUILD_TESTS=$tests)
   [ -n "$toolchain" ] && arguments+=(-DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/$toolchain")
   if ! { step 600 cmake "${arguments[@]}" && step 900 cmake --build "$dir" -j2 &&
          if [ -n "$artifact" ]; then step 300 env -C "$dir" cpack; fi; } >"$dir.log" 2>&1; then
