@@ -190,55 +190,48 @@ std::vector<Row> ReportOnTop(const Screen& screen) {
   return rows;
 }
 
-// A 20 by 16 screen after the report was printed from the start of its last
-// row: the banner's first line fills two rows exactly, the second needs
-// four, the binary line two; each further row scrolls the buffer once, and
-// the console's own top rows go.
+// A 20 by 16 screen after the report was printed from its last row: the
+// banner's first line, with what is left of the screen above it, and then
+// the rest of the report, the same whichever column the first line began
+// at. The copyright line needs four rows, the binary line two; each
+// further row scrolls the buffer once, and the console's own top rows go.
+std::vector<Row> SmallScreenAfterTheReport(const Screen& screen, std::vector<Row> rows) {
+  const Row blank = BlankRow(screen);
+  for (const char* text : {"Copyright (c) 2026 T", "he Vorka developers ", "- free to use and sh", "are",
+                           "Binary       : 11111", "111", "Octal        : 377", "Decimal      : 255",
+                           "Hexadecimal  : FF", "Input Lenght : 2"}) {
+    rows.push_back(With(blank, 0, text));
+  }
+  rows.push_back(blank);
+  return rows;
+}
+
+// From the start of the last row: the banner's first line fills two rows
+// exactly.
 std::vector<Row> ReportFromTheLastRowOfASmallScreen(const Screen& screen) {
   const Row blank = BlankRow(screen);
-  return {
+  std::vector<Row> rows = {
       ConsoleRow(screen, 13),  // 13 scrolls leave two of the console's rows
       ConsoleRow(screen, 14),
       With(blank, 0, "VORKA - The Base Con"),
       With(blank, 0, "verter - Version 1.0"),
       blank,  // the line filled its last row exactly
-      With(blank, 0, "Copyright (c) 2026 T"),
-      With(blank, 0, "he Vorka developers "),
-      With(blank, 0, "- free to use and sh"),
-      With(blank, 0, "are"),
-      With(blank, 0, "Binary       : 11111"),
-      With(blank, 0, "111"),
-      With(blank, 0, "Octal        : 377"),
-      With(blank, 0, "Decimal      : 255"),
-      With(blank, 0, "Hexadecimal  : FF"),
-      With(blank, 0, "Input Lenght : 2"),
-      blank,
   };
+  return SmallScreenAfterTheReport(screen, std::move(rows));
 }
 
-// The same started two columns before the end of the last row: they take
-// "VO", then the buffer scrolls and the line goes on at the start of the
-// fresh last row.
+// Two columns before the end of the last row: they take "VO", then the
+// buffer scrolls and the line goes on at the start of the fresh last row.
 std::vector<Row> ReportFromNearTheEndOfASmallScreen(const Screen& screen) {
   const Row blank = BlankRow(screen);
-  return {
+  std::vector<Row> rows = {
       ConsoleRow(screen, 13),
       ConsoleRow(screen, 14),
       With(ConsoleRow(screen, 15), 18, "VO"),
       With(blank, 0, "RKA - The Base Conve"),
       With(blank, 0, "rter - Version 1.0"),
-      With(blank, 0, "Copyright (c) 2026 T"),
-      With(blank, 0, "he Vorka developers "),
-      With(blank, 0, "- free to use and sh"),
-      With(blank, 0, "are"),
-      With(blank, 0, "Binary       : 11111"),
-      With(blank, 0, "111"),
-      With(blank, 0, "Octal        : 377"),
-      With(blank, 0, "Decimal      : 255"),
-      With(blank, 0, "Hexadecimal  : FF"),
-      With(blank, 0, "Input Lenght : 2"),
-      blank,
   };
+  return SmallScreenAfterTheReport(screen, std::move(rows));
 }
 
 DWORD ModeOf(HANDLE console) {
