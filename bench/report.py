@@ -20,6 +20,7 @@ import os
 import platform
 import statistics
 import sys
+import textwrap
 
 RESULTS = sys.argv[1]
 TARGET_PARSE_RATIO = 5.0
@@ -398,7 +399,21 @@ def main():
     out.append("| the musl program's report in a tmux terminal within %.2f times the glibc trivial program | %s |" % (TARGET_MUSL_TERMINAL_RATIO, verdict(musl_terminal_ok)))
     out.append("| the musl program without a terminal within %.2f times the musl floor | %s |" % (TARGET_MUSL_SAME_WORK_RATIO, verdict(floor_ok)))
     out.append("| the musl program's report in a tmux terminal within %.2f times a musl program writing the same bytes once | %s |" % (TARGET_MUSL_SAME_WORK_RATIO, verdict(report_once_ok)))
-    print("\n".join(out))
+    print(wrapped("\n".join(out)))
+
+
+def wrapped(text):
+    """The prose wrapped at 79 columns, tables and headings as they are:
+    the file is part of the sources, whose lines are kept short."""
+    lines, in_code = [], False
+    for line in text.split("\n"):
+        if line.startswith("```"):
+            in_code = not in_code
+        if len(line) > 79 and not in_code and not line.startswith(("|", "#")):
+            lines += textwrap.wrap(line, 79, break_long_words=False, break_on_hyphens=False)
+        else:
+            lines.append(line)
+    return "\n".join(lines)
 
 
 main()

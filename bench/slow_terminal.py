@@ -10,42 +10,38 @@ Usage: slow_terminal.py RUNS OUTPUT PROGRAM [ARGS...] -- OTHER [ARGS...]
 Starts the two commands in turn, RUNS times each, every one with the
 pseudo-terminal as its controlling terminal and its standard descriptors,
 and appends "name seconds" lines to OUTPUT (name: the base name of the
-command's program).
+command's program; seconds: from its start to its end, as
+tests/terminal_harness.py sees them).
 """
 
-import fcntl
 import os
 import re
-import select
-import struct
-import subprocess
 import sys
-import termios
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import terminal_harness as harness  # noqa: E402  pylint: disable=wrong-import-position
 
 ROUND_TRIP_SECONDS = 0.3
 ROWS, COLUMNS = 24, 80
+DEADLINE_SECONDS = 10
 # Device status and attribute queries: what a terminal answers.
 QUERY = re.compile(rb"\x1b\[[0-9;?>=]*[nc]")
 
 
-def relay(master, stop):
-    """Reads what the programs send; answers each query after the round trip
-    with a cursor report, as a far terminal would."""
-    pending = []
-    while not stop.is_set():
-        if select.select([master], [], [], 0.01)[0]:
-            try:
-                data = os.read(master, 65536)
-            except OSError:
-                return
-            for _ in QUERY.finditer(data):
-                pending.append(time.monotonic() + ROUND_TRIP_SECONDS)
-        now = time.monotonic()
-        while pending and pending[0] <= now:
-            pending.pop(0)
-            os.write(master, b"\x1b[24;1R")
+class FarTerminal:
+    """Answers each query after the round trip with a cursor report, as a
+    far terminal would."""
+
+    def __init__(self, pty):
+        self.pty, self.due = pty, []
+
+    def __call__(self, data):
+        for _ in QUERY.finditer(data):
+            self.due.append(time.monotonic() + ROUND_TRIP_SECONDS)
+        while self.due and self.due[0] <= time.monotonic():
+            self.due.pop(0)
+            self.pty.type(b"\x1b[24;1R")
 
 
 def main():
@@ -54,26 +50,13 @@ def main():
     runs, output = int(sys.argv[1]), sys.argv[2]
     split = sys.argv.index("--")
     commands = [sys.argv[3:split], sys.argv[split + 1:]]
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-    stop = threading.Event()
-    reader = threading.Thread(target=relay, args=(master, stop), daemon=True)
-    reader.start()
     lines = []
-    try:
+    with harness.Pty(COLUMNS, ROWS) as pty:
+        far = FarTerminal(pty)
         for _ in range(runs):
             for command in commands:
-                start = time.perf_counter()
-                subprocess.run(command, stdin=slave, stdout=slave, stderr=slave,
-                               start_new_session=True, timeout=10,
-                               preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-                lines.append("%s %.6f" % (os.path.basename(command[0]),
-                                          time.perf_counter() - start))
-    finally:
-        stop.set()
-        reader.join()
-        os.close(master)
-        os.close(slave)
+                run = pty.run(command, DEADLINE_SECONDS, on_output=far).ended()
+                lines.append("%s %.6f" % (os.path.basename(command[0]), run.seconds))
     with open(output, "a", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 

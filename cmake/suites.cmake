@@ -13,9 +13,9 @@
 #    fails) and turns a missing tool into a skip with its reason, or into a
 #    failure in the full run (VORKA_FULL_RUN=1).
 # Labels: unit, platform, terminal, completions, tools, lint, windows,
-# cross, package, release, standalone, fuzz, sanitizer, build, setup, slow.
-# `ctest --preset dev -L LABEL` runs one suite; the quick round leaves out
-# the label slow.
+# cross, package, release, standalone, fuzz, sanitizer, build, setup, slow,
+# and quick on the checks of the quick round beside this tree's unit and
+# platform cases. `ctest --preset dev -L LABEL` runs one suite.
 
 set(VORKA_EVIDENCE_ROOT ${CMAKE_BINARY_DIR}/evidence)
 set(VORKA_RELEASE ${CMAKE_BINARY_DIR}/release)
@@ -79,9 +79,6 @@ function(vorka_preset_build preset)
 endfunction()
 
 vorka_preset_build(clang NEEDS clang++=clang)
-vorka_preset_build(soft)
-vorka_preset_build(asan NEEDS clang++=clang)
-vorka_preset_build(fuzz NEEDS clang++=clang)
 vorka_preset_build(linux-aarch64 NEEDS aarch64-linux-gnu-g++=g++-aarch64-linux-gnu)
 vorka_preset_build(linux-riscv64 NEEDS riscv64-linux-gnu-g++=g++-riscv64-linux-gnu)
 vorka_preset_build(linux-i686 NEEDS i686-linux-gnu-g++=g++-i686-linux-gnu)
@@ -102,14 +99,17 @@ vorka_check(release.build
 # A ctest run in another build tree; the evidence of its checks stays in
 # that tree.
 function(vorka_tree_tests name preset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "LABELS;ARGS;FIXTURES;NEEDS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "LABELS;ARGS;FIXTURES;NEEDS;ENVIRONMENT")
   vorka_check(${name}
     COMMAND ctest --test-dir ${CMAKE_SOURCE_DIR}/build-${preset} --output-on-failure ${arg_ARGS}
-    NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES})
+    NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES}
+    ENVIRONMENT ${arg_ENVIRONMENT})
 endfunction()
 
-vorka_tree_tests(clang.unit clang ARGS -L unit -LE slow TIMEOUT 600 LABELS unit slow)
-vorka_tree_tests(soft.all soft TIMEOUT 1200 LABELS unit terminal slow)
+# Clang's tree, under AddressSanitizer and UndefinedBehaviorSanitizer: the
+# first finding ends a case.
+vorka_tree_tests(clang.tests clang ARGS -L "^(unit|platform)$" TIMEOUT 1200 LABELS unit sanitizer slow
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 foreach(cpu IN ITEMS aarch64 riscv64 i686)
   set(qemu_cpu ${cpu})
   if(cpu STREQUAL "i686")
@@ -119,23 +119,15 @@ foreach(cpu IN ITEMS aarch64 riscv64 i686)
     NEEDS qemu-${qemu_cpu}-static=qemu-user-static)
 endforeach()
 
-# The unit and platform tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer: the first finding ends them.
-foreach(program IN ITEMS vorka_tests vorka_platform_tests)
-  vorka_check(asan.${program} COMMAND ${CMAKE_SOURCE_DIR}/build-asan/${program} --gtest_brief=1
-    TIMEOUT 1200 LABELS sanitizer slow FIXTURES_REQUIRED asan
-    ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
-endforeach()
-
 # Each fuzz target for a bounded time from its seed corpus.
 set(VORKA_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz target runs in the checks")
 file(GLOB vorka_fuzz_corpora LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/fuzz/corpus
   ${CMAKE_SOURCE_DIR}/fuzz/corpus/*)
 foreach(target IN LISTS vorka_fuzz_corpora)
   vorka_check(fuzz.${target}
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_check.sh ${CMAKE_SOURCE_DIR}/build-fuzz/fuzz/fuzz_${target}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_check.sh ${CMAKE_SOURCE_DIR}/build-clang/fuzz/fuzz_${target}
             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
-    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED fuzz
+    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endforeach()
 
@@ -147,24 +139,24 @@ vorka_check(emulators
   COMMAND python3 tests/emulators_e2e.py $<TARGET_FILE:vorka> ${CMAKE_BINARY_DIR}/emulators/node_modules
   NEEDS python3=python3 emacs=emacs-nox node=nodejs strace=strace
   TIMEOUT 900 LABELS terminal FIXTURES_REQUIRED emulators)
-vorka_check(doc-examples COMMAND python3 tools/check_doc_examples.py $<TARGET_FILE_DIR:vorka>
+vorka_check(doc-examples COMMAND python3 tests/check_doc_examples.py $<TARGET_FILE_DIR:vorka>
   NEEDS python3=python3 tmux=tmux TIMEOUT 900 LABELS terminal)
 # The completions installed into prefixes as users install them, and from
 # the release's package, asked of bash, zsh and fish from there.
 vorka_check(completions COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
-  NEEDS zsh=zsh fish=fish bash=bash TIMEOUT 300 LABELS completions)
+  NEEDS zsh=zsh fish=fish bash=bash TIMEOUT 300 LABELS completions quick)
 vorka_check(completions.package COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
   ${VORKA_RELEASE}/dist/vorka_${PROJECT_VERSION}_amd64.deb
   NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions package slow FIXTURES_REQUIRED release)
-vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools)
-vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools)
+vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools quick)
+vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools quick)
 vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
 
 # ---------------------------------------------------------------- lint
-vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint)
+vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)
 vorka_check(lint.manpage COMMAND mandoc -T lint -W warning man/vorka.1
-  NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint)
+  NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint quick)
 vorka_check(lint.lintian-overrides COMMAND tests/lintian_overrides_test.sh
   NEEDS lintian=lintian TIMEOUT 120 LABELS lint)
 vorka_check(lint.docs COMMAND python3 tests/docs_test.py
@@ -175,12 +167,11 @@ vorka_check(lint.setup-figures COMMAND tests/setup_figures_test.sh
 # The power-of-ten table, the code page 437 glyphs and the icon, made again
 # by their scripts and compared with the committed files.
 vorka_check(lint.generated-files COMMAND python3 tests/generated_files_check.py
-  NEEDS python3=python3 TIMEOUT 300 LABELS lint)
+  NEEDS python3=python3 TIMEOUT 300 LABELS lint quick)
 vorka_check(lint.cppcheck COMMAND tests/cppcheck_check.sh NEEDS cppcheck=cppcheck
-  TIMEOUT 1200 PROCESSORS 2 LABELS lint)
-vorka_check(lint.clang-tidy
-  COMMAND tests/clang_tidy_check.sh ${CMAKE_SOURCE_DIR}/build-asan ${CMAKE_SOURCE_DIR}/build-fuzz
-  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 PROCESSORS 2 LABELS lint slow FIXTURES_REQUIRED asan fuzz)
+  TIMEOUT 1200 PROCESSORS 2 LABELS lint quick)
+vorka_check(lint.clang-tidy COMMAND tests/clang_tidy_check.sh ${CMAKE_SOURCE_DIR}/build-clang
+  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 PROCESSORS 2 LABELS lint slow FIXTURES_REQUIRED clang)
 
 # ---------------------------------------------------------------- the release's artifacts
 vorka_check(release.artifacts COMMAND tests/release_artifacts_check.sh ${VORKA_RELEASE}/dist
@@ -244,7 +235,7 @@ foreach(cpu IN ITEMS x86_64 aarch64)
     COMMAND python3 tests/terminal_e2e.py ${CMAKE_BINARY_DIR}/standalone-${cpu}/vorka
     NEEDS ${needs} TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release qemu)
   vorka_check(standalone.${cpu}.doc-examples
-    COMMAND python3 tools/check_doc_examples.py ${CMAKE_BINARY_DIR}/standalone-${cpu}
+    COMMAND python3 tests/check_doc_examples.py ${CMAKE_BINARY_DIR}/standalone-${cpu}
     NEEDS ${needs} TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release qemu)
 endforeach()
 vorka_check(standalone.x86_64.emulators

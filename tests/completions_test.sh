@@ -68,8 +68,21 @@ cases=(
   "/h ff|/|/b /o /d /h /?"
 )
 
-# The candidates in one order whatever the shell's.
-normal() { tr ' ' '\n' <<<"$1" | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
+# Whether two lists of words hold the same words, in any order; in the
+# shell itself, as it runs for every case of every shell.
+same_words() {
+  local -a first second
+  local word
+  local -A counts=()
+  read -r -a first <<<"$1"
+  read -r -a second <<<"$2"
+  [ "${#first[@]}" -eq "${#second[@]}" ] || return 1
+  for word in "${first[@]}"; do counts[$word]=$((${counts[$word]:-0} + 1)); done
+  for word in "${second[@]}"; do
+    [ "${counts[$word]:-0}" -gt 0 ] || return 1
+    counts[$word]=$((counts[$word] - 1))
+  done
+}
 
 # Each shell prints one line "[candidates]" per case, after a first line
 # "from FILE" naming the completion file it loaded.
@@ -90,7 +103,7 @@ check_answers() {
     IFS='|' read -r before word expected <<<"${cases[index]}"
     line=${lines[index + 1]#[}
     line=${line%]}
-    if [ "$(normal "$line")" != "$(normal "$expected")" ]; then
+    if ! same_words "$line" "$expected"; then
       fail "$where: \"vorka${before:+ $before} $word\" completes to [$line], not [$expected]"
     fi
   done

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 """Checks what README.md and the man page tell a user beyond the examples
-that tools/check_doc_examples.py runs:
+that tests/check_doc_examples.py runs:
 
 - every command line meant for a shell quotes "/?" and "-?": unquoted, "?"
   is a file-name pattern, which zsh and fish refuse when no file matches
@@ -23,10 +23,11 @@ import shutil
 import subprocess
 import sys
 
+from expected_texts import report_line, version
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 README = os.path.join(ROOT, "README.md")
 MANUAL = os.path.join(ROOT, "man", "vorka.1")
-SOURCE_WITH_BANNER = os.path.join(ROOT, "src", "front", "main_routine.cc")
 
 # "/?" or "-?" (or more question marks) standing as a word of its own, or
 # within a synopsis's brackets.
@@ -114,8 +115,9 @@ def manual_faults(version):
         if "BSD" in footer or ("Vorka %s" % version) not in footer:
             faults.append("%s ends the page with %r, not the program's version %s" % (
                 name, footer, version))
-        if not any(line.strip() == "Decimal      :-1" for line in lines):
-            faults.append("%s does not show the line 'Decimal      :-1' whole" % name)
+        decimal_line = report_line("decimal", "-1")
+        if not any(line.strip() == decimal_line for line in lines):
+            faults.append("%s does not show the line %r whole" % (name, decimal_line))
     return faults
 
 
@@ -126,8 +128,6 @@ def main():
             return 125
     readme = open(README, encoding="utf-8").read()
     manual = open(MANUAL, encoding="utf-8").read()
-    banner = re.search(r'"VORKA - The Base Converter - Version ([0-9.]+)"',
-                       open(SOURCE_WITH_BANNER, encoding="utf-8").read())
     faults = []
 
     for name, lines in (("README.md", readme_shell_lines(readme)),
@@ -138,10 +138,7 @@ def main():
                     name, number, line.strip()))
     faults += coming_from_other_tools("README.md", readme, "Coming from other tools")
     faults += coming_from_other_tools("man/vorka.1", manual, "Coming from other tools")
-    if banner is None:
-        faults.append("no banner with a version in %s" % SOURCE_WITH_BANNER)
-    else:
-        faults += manual_faults(banner.group(1))
+    faults += manual_faults(version())
 
     for fault in faults:
         print("FAIL: " + fault)

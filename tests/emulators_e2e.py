@@ -20,56 +20,28 @@ Three tables of cases:
 """
 
 import base64
-import fcntl
 import json
 import os
 import re
-import select
 import shlex
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_e2e as model  # noqa: E402  pylint: disable=wrong-import-position
+import terminal_e2e as model
+import terminal_harness as harness
+from expected_texts import banner, report
 
 DEADLINE_SECONDS = 20
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-REPORT_5 = model.report("101", "5", " 5", "5", " 1")
-REPORT_MINUS_1 = model.report("1" * 32, "37777777777", "-1", "FFFFFFFF", " 2")
+REPORT_5 = report("101", "5", " 5", "5", " 1")
+REPORT_MINUS_1 = report("1" * 32, "37777777777", "-1", "FFFFFFFF", " 2")
 
 
 def run_on_pty(command, columns, rows):
-    """Runs command with a pseudo-terminal of the size as its standard
-    descriptors and controlling terminal; all that it wrote, and its status."""
-    master, slave = os.openpty()
-    try:
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        process = subprocess.Popen(
-            command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        output = b""
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while process.poll() is None:
-            if time.monotonic() > deadline:
-                process.kill()
-                process.wait()
-                raise TimeoutError("no end within %d s" % DEADLINE_SECONDS)
-            if select.select([master], [], [], 0.02)[0]:
-                output += os.read(master, 65536)
-        while select.select([master], [], [], 0.05)[0]:
-            chunk = os.read(master, 65536)
-            if not chunk:
-                break
-            output += chunk
-        return output, process.returncode
-    finally:
-        os.close(master)
-        os.close(slave)
+    """All that command wrote on a pseudo-terminal of the size."""
+    return harness.run_on_pty(command, columns, rows, DEADLINE_SECONDS).ended().output
 
 
 # ------------------------------------------------------------------ Emacs shell buffer
@@ -80,7 +52,7 @@ SHELL_BUFFER_CASES = [
     (80, ["5"], REPORT_5),
     (63, ["/h", "ff"], model.REPORT_FF),  # the attribution line
     (47, ["-1"], REPORT_MINUS_1),  # the binary line
-    (40, ["/?"], model.banner() + model.HELP),  # the first banner line
+    (40, ["/?"], model.HELP_SCREEN),  # the first banner line
     (20, ["5"], REPORT_5),
     (23, ["/h", "ff"], model.REPORT_FF),
     (1, ["7"], model.REPORT_7),
@@ -136,16 +108,16 @@ XTERM_CASES = [
     (20, 6, "\n" * 5 + "abc", ["5"], REPORT_5),
     (40, 6, "\n" * 5, ["/h", "ff"], model.REPORT_FF),
     (16, 20, "\n" * 19, ["-5"], model.REPORT_MINUS_5),
-    (30, 5, "\n" * 2, ["/?"], model.banner() + model.HELP),
+    (30, 5, "\n" * 2, ["/?"], model.HELP_SCREEN),
     (2, 3, "", ["7"], model.REPORT_7),  # xterm.js has no narrower screen
-    (300, 6, "\n" * 5, ["/?"], model.banner() + model.HELP),
+    (300, 6, "\n" * 5, ["/?"], model.HELP_SCREEN),
 ]
 PROGRAM_COLOURS = "7/0"
 OWN_COLOURS = "default/default"
 
 
 def run_xterm_case(vorka, node_modules, columns, rows, before, args, lines):
-    output, _ = run_on_pty([vorka] + args, columns, rows)
+    output = run_on_pty([vorka] + args, columns, rows)
     after = "AFTER" if columns > len("AFTER") else ""
     chunks = [before.replace("\n", "\r\n").encode(), output, after.encode()]
     job = {"columns": columns, "rows": rows,
@@ -193,13 +165,13 @@ WRITE_CASES = [["/h", "ff"], ["/?"]]
 def run_write_case(vorka, args):
     with tempfile.TemporaryDirectory(prefix="vorka-strace-") as work:
         trace = os.path.join(work, "trace")
-        output, _ = run_on_pty(["strace", "-o", trace, "-e", "trace=write", vorka] + args, 80, 24)
+        output = run_on_pty(["strace", "-o", trace, "-e", "trace=write", vorka] + args, 80, 24)
         with open(trace, encoding="utf-8", errors="replace") as f:
             writes = [line for line in f if re.match(r"write\(", line)]
     failures = []
     if len(writes) != 1:
         failures.append("%d writes, expected 1:\n%s" % (len(writes), "".join(writes)))
-    if b"VORKA - The Base Converter" not in output:
+    if banner()[0].encode() not in output:
         failures.append("nothing drawn")
     return failures
 
@@ -209,23 +181,18 @@ def main():
         raise SystemExit(__doc__)
     vorka = os.path.abspath(sys.argv[1])
     node_modules = os.path.abspath(sys.argv[2])
-    signal_exit = lambda *_: sys.exit("terminated")  # noqa: E731
-    import signal  # pylint: disable=import-outside-toplevel
-    signal.signal(signal.SIGTERM, signal_exit)
-    results = []
+    harness.exit_on_signals()
+    cases = harness.Cases()
     for columns, args, lines in SHELL_BUFFER_CASES:
-        title = "Emacs shell buffer, %d columns: vorka %s" % (columns, " ".join(args))
-        results.append((title, model.guarded(run_shell_buffer_case, vorka, columns, args, lines)))
+        cases.run("Emacs shell buffer, %d columns: vorka %s" % (columns, " ".join(args)),
+                  run_shell_buffer_case, vorka, columns, args, lines)
     for columns, rows, before, args, lines in XTERM_CASES:
-        title = "xterm.js %dx%d after %r: vorka %s" % (columns, rows, before[-6:], " ".join(args))
-        results.append((title, model.guarded(run_xterm_case, vorka, node_modules, columns, rows,
-                                             before, args, lines)))
+        cases.run("xterm.js %dx%d after %r: vorka %s" % (columns, rows, before[-6:], " ".join(args)),
+                  run_xterm_case, vorka, node_modules, columns, rows, before, args, lines)
     for args in WRITE_CASES:
-        title = "strace, 80 columns: vorka %s is one write" % " ".join(args)
-        results.append((title, model.guarded(run_write_case, vorka, args)))
-    failed = sum(model.report_case(title, failures) for title, failures in results)
-    print("%d of %d cases passed" % (len(results) - failed, len(results)))
-    return 1 if failed else 0
+        cases.run("strace, 80 columns: vorka %s is one write" % " ".join(args),
+                  run_write_case, vorka, args)
+    return cases.exit_status()
 
 
 if __name__ == "__main__":

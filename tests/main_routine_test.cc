@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "expected_texts.h"
 #include "fake_winapi.h"
 #include "front/front.h"
 #include "program_state.h"
@@ -14,7 +15,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kTitle = "VORKA - The Base Converter - Version 1.0";
+const std::string kTitle = expected::Banner()[0];
+
+Lines Concatenated(Lines first, const Lines& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 class MainRoutine : public testing::Test {
  protected:
@@ -35,13 +41,7 @@ TEST_F(MainRoutine, ReportsTheWorkedExample) {
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], kTitle);
   EXPECT_FALSE(lines[1].empty());
-  EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), (Lines{
-                                                       "Binary       : 11111111",
-                                                       "Octal        : 377",
-                                                       "Decimal      : 255",
-                                                       "Hexadecimal  : FF",
-                                                       "Input Lenght : 2",
-                                                   }));
+  EXPECT_EQ(lines, Concatenated(expected::Banner(), expected::ReportLines("11111111", "377", " 255", "FF", " 2")));
   EXPECT_EQ(fake::Cursor().X, 0);
   EXPECT_EQ(fake::Cursor().Y, 7);
 }
@@ -50,13 +50,8 @@ TEST_F(MainRoutine, ReportsANegativeValueWithItsPattern) {
   EXPECT_EQ(Run("-5"), -5);
   const Lines lines = fake::Lines();
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), (Lines{
-                                                       "Binary       : 11111111111111111111111111111011",
-                                                       "Octal        : 37777777773",
-                                                       "Decimal      :-5",
-                                                       "Hexadecimal  : FFFFFFFB",
-                                                       "Input Lenght : 2",
-                                                   }));
+  EXPECT_EQ(lines, Concatenated(expected::Banner(), expected::ReportLines("11111111111111111111111111111011",
+                                                                           "37777777773", "-5", "FFFFFFFB", " 2")));
 }
 
 TEST_F(MainRoutine, HelpIsTheBannerAndThirteenUsageLines) {
@@ -66,11 +61,7 @@ TEST_F(MainRoutine, HelpIsTheBannerAndThirteenUsageLines) {
     const Lines lines = fake::Lines();
     ASSERT_EQ(lines.size(), 15u) << tail;
     EXPECT_EQ(lines[0], kTitle);
-    EXPECT_EQ(lines[2], "USAGE:");
-    EXPECT_EQ(lines[3], "  Vorka.exe  [/b | /o | /d | /h] [/?] value");
-    EXPECT_EQ(lines[8], "  /h     specifies that the value to be converted is expressed in hexadecimal.");
-    EXPECT_EQ(lines[12], "  If you don't use a base specifier, the default is decimal (/d).");
-    EXPECT_EQ(lines[14], "  vorka /b 1010");
+    EXPECT_EQ(lines, Concatenated(expected::Banner(), expected::Usage())) << tail;
   }
 }
 
@@ -87,47 +78,47 @@ TEST_F(MainRoutine, PicksTheBaseAndTheValueText) {
   struct Case {
     const char* tail;
     std::int32_t value;
-    const char* length_line;
+    const char* length;  // rendered with its sign's column
   } cases[] = {
-      {"/b 1010", 10, "Input Lenght : 4"},
-      {"1010 /b", 10, "Input Lenght : 4"},
-      {"/b /h ff", 255, "Input Lenght : 2"},
-      {"/h ff /b", 0, "Input Lenght : 2"},  // "&Bff" has no binary digit
-      {"/bx 101", 5, "Input Lenght : 3"},
-      {"/BINARY 101", 5, "Input Lenght : 3"},
-      {"-B 101", 5, "Input Lenght : 3"},
-      {"-o 17", 15, "Input Lenght : 2"},
-      {"/D 17", 17, "Input Lenght : 2"},
-      {"/x 5", 0, "Input Lenght : 2"},  // an unknown switch is the value text
-      {"/ 5", 0, "Input Lenght : 1"},
-      {"- 5", 0, "Input Lenght : 1"},
-      {"5 7", 5, "Input Lenght : 1"},
-      {"\" 12 \"", 12, "Input Lenght : 2"},
-      {"\"1 2\"", 1, "Input Lenght : 3"},
-      {"\"/h\" ff", 255, "Input Lenght : 2"},
-      {"\" \" 7", 7, "Input Lenght : 1"},
-      {"\t5", 5, "Input Lenght : 2"},  // the tab stays in the value text
-      {"5,6", 5, "Input Lenght : 3"},
-      {"5 \"", 5, "Input Lenght : 1"},
-      {"&hff", 255, "Input Lenght : 4"},
-      {"/h &hff", 0, "Input Lenght : 4"},  // "&H&hff"
-      {"2147483648", -2147483647 - 1, "Input Lenght : 10"},
+      {"/b 1010", 10, " 4"},
+      {"1010 /b", 10, " 4"},
+      {"/b /h ff", 255, " 2"},
+      {"/h ff /b", 0, " 2"},  // "&Bff" has no binary digit
+      {"/bx 101", 5, " 3"},
+      {"/BINARY 101", 5, " 3"},
+      {"-B 101", 5, " 3"},
+      {"-o 17", 15, " 2"},
+      {"/D 17", 17, " 2"},
+      {"/x 5", 0, " 2"},  // an unknown switch is the value text
+      {"/ 5", 0, " 1"},
+      {"- 5", 0, " 1"},
+      {"5 7", 5, " 1"},
+      {"\" 12 \"", 12, " 2"},
+      {"\"1 2\"", 1, " 3"},
+      {"\"/h\" ff", 255, " 2"},
+      {"\" \" 7", 7, " 1"},
+      {"\t5", 5, " 2"},  // the tab stays in the value text
+      {"5,6", 5, " 3"},
+      {"5 \"", 5, " 1"},
+      {"&hff", 255, " 4"},
+      {"/h &hff", 0, " 4"},  // "&H&hff"
+      {"2147483648", -2147483647 - 1, " 10"},
   };
   for (const Case& c : cases) {
     SetUp();
     EXPECT_EQ(Run(c.tail), c.value) << c.tail;
     const Lines lines = fake::Lines();
     ASSERT_EQ(lines.size(), 7u) << c.tail;
-    EXPECT_EQ(lines[6], c.length_line) << c.tail;
+    EXPECT_EQ(lines[6], expected::ReportLine("length", c.length)) << c.tail;
     // The exit status is always the number on the decimal line.
-    EXPECT_EQ(lines[4], std::string("Decimal      :") + (c.value < 0 ? "" : " ") + std::to_string(c.value))
+    EXPECT_EQ(lines[4], expected::ReportLine("decimal", std::string(c.value < 0 ? "" : " ") + std::to_string(c.value)))
         << c.tail;
   }
 }
 
 TEST_F(MainRoutine, ControlBytesInTheValueTextAreShownAsCells) {
   EXPECT_EQ(Run("7\x01\x1b[31m"), 7);
-  EXPECT_EQ(fake::Lines()[6], "Input Lenght : 7");
+  EXPECT_EQ(fake::Lines()[6], expected::ReportLine("length", " 7"));
 }
 
 TEST_F(MainRoutine, ManySwitchesAndALongValueText) {
@@ -138,7 +129,7 @@ TEST_F(MainRoutine, ManySwitchesAndALongValueText) {
 
   SetUp();
   EXPECT_EQ(Run(switches + std::string(40000, '0') + "11 /o"), 9);
-  EXPECT_EQ(fake::Lines()[6], "Input Lenght : 40002");
+  EXPECT_EQ(fake::Lines()[6], expected::ReportLine("length", " 40002"));
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ fi
 check_silent_runs "$bin/vorka" "the installed $architecture package"
 
 echo "-- documentation examples in a terminal (the packaged program)"
-if run 600 python3 tools/check_doc_examples.py "$bin"; then
+if run 600 python3 tests/check_doc_examples.py "$bin"; then
   ok "README.md and man page examples"
 else
   fail "README.md and man page examples"

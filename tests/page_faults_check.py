@@ -31,16 +31,13 @@ machine).
 """
 
 import os
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_e2e as terminal  # noqa: E402  pylint: disable=wrong-import-position
-from memory_limits_test import native_or_reason  # noqa: E402  pylint: disable=wrong-import-position
-from same_output import run, write_same_output  # noqa: E402  pylint: disable=wrong-import-position
+import terminal_harness as harness
+from same_output import run, write_same_output
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TAILS = [["/h", "ff"], ["-5"], ["/?"]]
@@ -100,13 +97,11 @@ def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
     vorka = os.path.abspath(sys.argv[1])
-    reason = native_or_reason(vorka)
+    reason = harness.not_native_reason(vorka)
     if reason:
-        print("SKIP: " + reason)
-        return 125
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    signal.signal(signal.SIGHUP, lambda *_: sys.exit("hung up"))
-    failed = cases = 0
+        return harness.skip(reason)
+    harness.exit_on_signals()
+    cases = harness.Cases()
     with tempfile.TemporaryDirectory(prefix="vorka-faults-") as work:
         counter = os.path.join(work, "fault_count")
         subprocess.run(["cc", "-O2", "-o", counter, os.path.join(HERE, "fault_count.c")],
@@ -117,16 +112,14 @@ def main():
                     failures, summary = check_case(work, counter, vorka, tail, on_terminal)
                 except (OSError, RuntimeError, subprocess.SubprocessError) as error:
                     failures, summary = ["%s: %s" % (type(error).__name__, error)], ""
-                cases += 1
                 title = "%s: vorka %s: %s" % ("terminal" if on_terminal else "no terminal",
                                              " ".join(tail), summary)
-                failed += terminal.report_case(title, failures)
-        if failed:
+                cases.report(title, failures)
+        if cases.failed:
             segments = subprocess.run(["readelf", "-lW", vorka], capture_output=True, text=True,
                                       timeout=60, check=False).stdout
             print("The program's segments (readelf -lW):\n" + segments)
-    print("%d of %d cases passed" % (cases - failed, cases))
-    return 1 if failed else 0
+    return cases.exit_status()
 
 
 if __name__ == "__main__":

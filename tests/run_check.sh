@@ -75,9 +75,13 @@ if [ -z "${isolated:-}" ]; then
   export VORKA_CHECK_UNGUARDED=yes
 fi
 
-# Inside: hide an installed Vorka. A file bound over by /dev/null is empty
+# Inside: the /proc of the namespace covers the system's binfmt_misc
+# folder, where the checks see which emulators are registered (the
+# registrations themselves hold for the whole system): it is mounted again.
+# And an installed Vorka is hidden: a file bound over by /dev/null is empty
 # and not executable, so that no shell runs or reads it.
 if [ -z "${VORKA_CHECK_UNGUARDED:-}" ]; then
+  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null
   for installed in {/usr,/usr/local}/bin/vorka {/usr,/usr/local}/share/man/man1/vorka.1* \
       {/usr,/usr/local}/share/bash-completion/completions/vorka /etc/bash_completion.d/vorka \
       {/usr,/usr/local}/share/zsh/{vendor-completions,site-functions}/_vorka \

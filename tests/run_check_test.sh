@@ -83,5 +83,12 @@ else
   fail "no mount namespace for the installed-program case (run as root)"
 fi
 
+# The emulators registered with binfmt_misc are seen from inside, as the
+# checks of other processors' programs ask.
+if [ -e /proc/sys/fs/binfmt_misc/status ]; then
+  bash "$run_check" binfmt "$root" -- test -e /proc/sys/fs/binfmt_misc/status >"$work/binfmt.out" 2>&1 ||
+    fail "binfmt_misc is not seen inside a check"
+fi
+
 [ "$failures" -eq 0 ] && ok "the runner reports every outcome and its checks leave nothing behind"
 check_end

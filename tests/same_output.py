@@ -7,31 +7,30 @@ and no more: the same bytes in one write to stdout, the same exit status.
 Usage: same_output.py [--terminal] OUTPUT.c PROGRAM [ARGS...]
 
 With --terminal the run is recorded on an 80x24 pseudo-terminal that passes
-the bytes on as written; without it, on no terminal, where the program
-writes nothing, and the C program only returns the status. Built with
+the bytes on as written (no line-end translation); without it, on no
+terminal, where the program writes nothing, and the C program only returns
+the status. Built with
 musl-gcc -O2 -static -s, it is what the standalone program is measured
 against: its page faults (tests/page_faults_check.py) and its time
 (tools/bench.sh).
 """
 
-import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from emulators_e2e import run_on_pty  # noqa: E402  pylint: disable=wrong-import-position
+import terminal_harness as harness
 
 COLUMNS, ROWS = 80, 24
-# No line-end translation on the terminal: what the master reads is what
-# the program wrote.
-RAW_OUTPUT = ["sh", "-c", 'stty -opost && exec "$@"', "sh"]
+DEADLINE_SECONDS = 20
 
 
 def run(command, on_terminal):
     """(exit status, bytes written to the terminal)."""
     if on_terminal:
-        output, status = run_on_pty(RAW_OUTPUT + command, COLUMNS, ROWS)
-        return status, output
+        with harness.Pty(COLUMNS, ROWS) as pty:
+            pty.pass_output_as_written()
+            done = pty.run(command, DEADLINE_SECONDS).ended()
+        return done.status, done.output
     done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL, timeout=60, check=False)
     return done.returncode, b""

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/startup.h"
+#include "expected_texts.h"
 #include "fake_winapi.h"
 #include "front/front.h"
 #include "platform/fpu.h"
@@ -109,7 +110,8 @@ TEST_F(StartupTest, ExitStatusCarriesAll32BitsOfTheResult) {
   }
   fake::Reset(80, 25);
   RunProcess("vorka");
-  EXPECT_EQ(fake::RowText(0).substr(0, 40), "VORKA - The Base Converter - Version 1.0");
+  const std::string title = expected::Banner()[0];
+  EXPECT_EQ(fake::RowText(0).substr(0, title.size()), title);
   EXPECT_EQ(fake::Cursor().Y, 15);
 }
 

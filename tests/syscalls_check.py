@@ -35,15 +35,11 @@ import argparse
 import os
 import re
 import shlex
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_e2e as terminal  # noqa: E402  pylint: disable=wrong-import-position
-from memory_limits_test import native_or_reason  # noqa: E402  pylint: disable=wrong-import-position
+import terminal_harness as harness
 
 # tail, exit status
 TAILS = [
@@ -140,19 +136,11 @@ def run_all_in_pane(work, runs):
     script += ["echo done >all.done", "exec sleep %d" % DEADLINE_SECONDS]
     with open(os.path.join(work, "runs.sh"), "w", encoding="utf-8") as f:
         f.write("\n".join(script) + "\n")
-    socket = os.path.join(work, "tmux.socket")
     done = os.path.join(work, "all.done")
-    try:
-        terminal.tmux(socket, "new-session", "-d", "-x", "80", "-y", "24",
-                      "/bin/sh " + shlex.quote(os.path.join(work, "runs.sh")))
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while not os.path.exists(done) or os.path.getsize(done) == 0:
-            if time.monotonic() > deadline:
-                raise TimeoutError("the runs in the pane did not end within %d s"
-                                   % DEADLINE_SECONDS)
-            time.sleep(0.05)
-    finally:
-        terminal.tmux(socket, "kill-server", check=False)
+    with harness.Tmux(prefix="vorka-syscalls-tmux-") as tmux:
+        tmux.new_session("/bin/sh " + shlex.quote(os.path.join(work, "runs.sh")), 80, 24)
+        tmux.wait_until(lambda: os.path.exists(done) and os.path.getsize(done) > 0,
+                        DEADLINE_SECONDS, "the runs in the pane")
 
 
 def check_run(trace, status, expected_status, setting, limit, no_heap):
@@ -176,18 +164,15 @@ def main():
     for option in ("--musl", "--static", "--deb", "--cxx"):
         parser.add_argument(option, required=True)
     options = parser.parse_args()
-    reason = native_or_reason(options.musl)
+    reason = harness.not_native_reason(options.musl)
     if reason:
-        print("SKIP: " + reason)
-        return 125
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    signal.signal(signal.SIGHUP, lambda *_: sys.exit("hung up"))
+        return harness.skip(reason)
+    harness.exit_on_signals()
     with tempfile.TemporaryDirectory(prefix="vorka-syscalls-") as work:
         probe = subprocess.run(["strace", "-f", "-o", os.devnull, "true"], capture_output=True,
                                text=True, timeout=60, check=False)
         if probe.returncode != 0:
-            print("SKIP: strace cannot trace here: " + probe.stderr.strip())
-            return 125
+            return harness.skip("strace cannot trace here: " + probe.stderr.strip())
         package = os.path.join(work, "package")
         subprocess.run(["dpkg-deb", "-x", options.deb, package], check=True, timeout=120)
         package_program = os.path.join(package, "usr/bin/vorka")
@@ -214,9 +199,9 @@ def main():
             with open(os.path.join(work, name + ".status"), encoding="utf-8") as f:
                 return Trace(os.path.join(work, name + ".trace")), int(f.read())
 
-        failed = len(failures)
-        for failure in failures:
-            print("FAIL " + failure)
+        report = harness.Cases()
+        report.report("the dynamic reference needs the libraries of the package's program",
+                      failures)
         for name, title, tail, status, setting, reference in cases:
             trace, exit_status = result(name)
             if reference is None:
@@ -228,13 +213,10 @@ def main():
                          + setting.extra_ioctl)
             case_failures = check_run(trace, exit_status, status, setting, limit,
                                       no_heap=reference is None)
-            failed += terminal.report_case("%s, %s: vorka %s: %d calls (at most %d)" % (
-                title, setting.name, " ".join(tail), len(trace.calls), limit), case_failures)
-            if case_failures:
+            if report.report("%s, %s: vorka %s: %d calls (at most %d)" % (
+                    title, setting.name, " ".join(tail), len(trace.calls), limit), case_failures):
                 print("     strace -f:\n       " + trace.text.rstrip().replace("\n", "\n       "))
-        print("%d of %d cases passed" % (len(cases) + len(failures) - failed,
-                                         len(cases) + len(failures)))
-        return 1 if failed else 0
+        return report.exit_status()
 
 
 if __name__ == "__main__":

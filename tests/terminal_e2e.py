@@ -27,69 +27,25 @@ directory, and is killed on every path.
 import fcntl
 import os
 import re
-import select
 import shlex
 import shutil
 import signal
-import struct
-import subprocess
 import sys
-import tempfile
 import termios
-import time
 
-SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+import terminal_harness as harness
+from expected_texts import help_screen, report
+
 # Each run ends within a fraction of a second on a quiet machine; the limits
 # leave room for a busy one.
 DEADLINE_SECONDS = 60
 # How long the screen must stay unchanged to count as settled.
 SETTLE_SECONDS = 0.3
 
-# ------------------------------------------------------------------ texts
-
-
-def banner():
-    """Both banner lines; the second, the attribution, is the program's own."""
-    with open(os.path.join(SOURCE_ROOT, "src/front/main_routine.cc"), encoding="utf-8") as f:
-        source = f.read()
-    match = re.search(r'kBanner\[\]\s*=\s*\{\s*"([^"]*)",\s*"([^"]*)"', source)
-    if not match:
-        raise SystemExit("cannot find the banner lines in src/front/main_routine.cc")
-    first, attribution = match.groups()
-    assert first == "VORKA - The Base Converter - Version 1.0", first
-    return [first, attribution]
-
-
-HELP = [
-    "USAGE:",
-    "  Vorka.exe  [/b | /o | /d | /h] [/?] value",
-    "WHERE:",
-    "  /b     specifies that the value to be converted is expressed in binary.",
-    "  /o     specifies that the value to be converted is expressed in octal.",
-    "  /d     specifies that the value to be converted is expressed in decimal.",
-    "  /h     specifies that the value to be converted is expressed in hexadecimal.",
-    "  /?     displays this brief help.",
-    "  value  number which must be converted into the various bases.",
-    "NOTE:",
-    "  If you don't use a base specifier, the default is decimal (/d).",
-    "EXAMPLE:",
-    "  vorka /b 1010",
-]
-
-
-def report(binary, octal, decimal, hexadecimal, length):
-    return banner() + [
-        "Binary       : " + binary,
-        "Octal        : " + octal,
-        "Decimal      :" + decimal,
-        "Hexadecimal  : " + hexadecimal,
-        "Input Lenght :" + length,
-    ]
-
-
 REPORT_FF = report("11111111", "377", " 255", "FF", " 2")
 REPORT_MINUS_5 = report("1" * 29 + "011", "37777777773", "-5", "FFFFFFFB", " 2")
 REPORT_7 = report("111", "7", " 7", "7", " 1")
+HELP_SCREEN = help_screen()
 
 # ------------------------------------------------------------------ screen model
 
@@ -214,7 +170,7 @@ class Case:
 
 TMUX_CASES = [
     Case("report at the top", ["/h", "ff"], REPORT_FF, 255),
-    Case("help in the middle of the screen", [], banner() + HELP, 0, size=(80, 30),
+    Case("help in the middle of the screen", [], HELP_SCREEN, 0, size=(80, 30),
          before="$ vorka\n" * 5),
     Case("silent run leaves the cursor", ["/b"], [], 0, size=(40, 10), before="\n\n"),
     Case("a quoted argument reaches the program whole", [" 12 "],
@@ -235,7 +191,7 @@ TMUX_CASES = [
          before="top\n" + "\n" * 7),
     Case("a line exactly as wide as the last row", ["/h", "ff"], REPORT_FF, 255, size=(40, 6),
          before="\n" * 5),
-    Case("help scrolling through a small window", ["/?"], banner() + HELP, 0, size=(30, 5),
+    Case("help scrolling through a small window", ["/?"], HELP_SCREEN, 0, size=(30, 5),
          before="\n" * 2),
     Case("one column, one row", ["7"], REPORT_7, 7, size=(1, 1)),
     Case("wider than 255 columns", ["/h", "ff"], REPORT_FF, 255, size=(300, 10), before="\n"),
@@ -259,85 +215,56 @@ TMUX_CASES = [
     Case("narrow, from the last row", ["-5"], REPORT_MINUS_5, 251, size=(16, 20),
          before="\n" * 19),
     Case("one row", ["/h", "ff"], REPORT_FF, 255, size=(30, 1)),
-    Case("300 columns from the last row", ["/?"], banner() + HELP, 0, size=(300, 6),
+    Case("300 columns from the last row", ["/?"], HELP_SCREEN, 0, size=(300, 6),
          before="\n" * 5),
     Case("colours from the last row: scrolled-in rows grey on black", ["/h", "ff"], REPORT_FF,
          255, size=(24, 5), before="x\n" * 4, after="ok", shell_colours="30;47"),
 ]
 
 
-def tmux(socket, *args, check=True):
-    return subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, timeout=DEADLINE_SECONDS, text=True,
-                          encoding="utf-8", errors="replace").stdout
-
-
-def run_tmux_case(vorka, case, work):
+def run_tmux_case(vorka, case):
     width, height = case.size
-    with open(os.path.join(work, "before.txt"), "w", encoding="utf-8") as f:
-        if case.shell_colours:
-            f.write("\x1b[%sm\x1b[2J\x1b[H" % case.shell_colours)
-        f.write(case.before)
-    with open(os.path.join(work, "after.txt"), "w", encoding="utf-8") as f:
-        f.write(case.after)
-    command = [vorka] + case.args
-    if case.background:
-        # Its own process group, which is not the terminal's foreground one.
-        command = [sys.executable, "-c", "import os, sys; os.setpgid(0, 0); "
-                   "os.execv(sys.argv[1], sys.argv[1:])"] + command
-    script = [
-        "cd " + shlex.quote(work),
-        case.setup,
-        "stty -g >stty.before",
-        "cat before.txt",
-        " ".join(shlex.quote(word) for word in command) + " " + case.redirect,
-        "echo $? >status",
-        "cat after.txt",
-        "stty -g >stty.after",
-        "exec sleep %d" % (3 * DEADLINE_SECONDS),
-    ]
-    with open(os.path.join(work, "run.sh"), "w", encoding="utf-8") as f:
-        f.write("\n".join(script) + "\n")
-    socket = os.path.join(work, "tmux.socket")  # a server of our own, gone with the directory
-    try:
-        tmux(socket, "new-session", "-d", "-x", str(width), "-y", str(height),
-             "/bin/sh " + shlex.quote(os.path.join(work, "run.sh")))
+    # The server's folder holds the case's files too.
+    with harness.Tmux(prefix="vorka-e2e-", command_timeout=DEADLINE_SECONDS) as tmux:
+        work = tmux.folder
+        with open(os.path.join(work, "before.txt"), "w", encoding="utf-8") as f:
+            if case.shell_colours:
+                f.write("\x1b[%sm\x1b[2J\x1b[H" % case.shell_colours)
+            f.write(case.before)
+        with open(os.path.join(work, "after.txt"), "w", encoding="utf-8") as f:
+            f.write(case.after)
+        command = [vorka] + case.args
+        if case.background:
+            # Its own process group, which is not the terminal's foreground one.
+            command = [sys.executable, "-c", "import os, sys; os.setpgid(0, 0); "
+                       "os.execv(sys.argv[1], sys.argv[1:])"] + command
+        script = [
+            "cd " + shlex.quote(work),
+            case.setup,
+            "stty -g >stty.before",
+            "cat before.txt",
+            " ".join(shlex.quote(word) for word in command) + " " + case.redirect,
+            "echo $? >status",
+            "cat after.txt",
+            "stty -g >stty.after",
+            "exec sleep %d" % (3 * DEADLINE_SECONDS),
+        ]
+        with open(os.path.join(work, "run.sh"), "w", encoding="utf-8") as f:
+            f.write("\n".join(script) + "\n")
+        tmux.new_session("/bin/sh " + shlex.quote(os.path.join(work, "run.sh")), width, height)
         done = os.path.join(work, "stty.after")
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while not os.path.exists(done) or os.path.getsize(done) == 0:
-            if time.monotonic() > deadline:
-                return ["the run and the shell's last lines: no end within %d s"
-                        % DEADLINE_SECONDS]
-            time.sleep(0.02)
-        # The script has ended, but tmux may not have read and drawn all it
-        # wrote yet: read the screen once it stays the same.
-        settled = settled_screen(socket)
-        if settled is None:
-            return ["the screen did not settle within %d s" % DEADLINE_SECONDS]
-        screen_text, screen_colours, screen_joined, cursor = settled
-    finally:
-        tmux(socket, "kill-server", check=False)
-    return check_tmux_case(case, work, screen_text, screen_colours, screen_joined, cursor)
-
-
-def settled_screen(socket):
-    """Screen, coloured screen, joined screen and cursor once they have
-    stayed unchanged for SETTLE_SECONDS; None when they keep changing until
-    the deadline."""
-    deadline = time.monotonic() + DEADLINE_SECONDS
-    last, since = None, time.monotonic()
-    while time.monotonic() < deadline:
-        capture = (tmux(socket, "capture-pane", "-p", "-S", "-").split("\n")[:-1],
-                   tmux(socket, "capture-pane", "-p", "-e", "-S", "-").split("\n")[:-1],
-                   tmux(socket, "capture-pane", "-p", "-J", "-S", "-").split("\n")[:-1],
-                   tuple(int(n) for n in tmux(socket, "display-message", "-p",
-                                              "#{cursor_x} #{cursor_y}").split()))
-        if capture != last:
-            last, since = capture, time.monotonic()
-        elif time.monotonic() - since >= SETTLE_SECONDS:
-            return capture
-        time.sleep(0.05)
-    return None
+        try:
+            tmux.wait_until(lambda: os.path.exists(done) and os.path.getsize(done) > 0,
+                            DEADLINE_SECONDS, "the run and the shell's last lines")
+            # The script has ended, but tmux may not have read and drawn all
+            # it wrote yet: read the screen once it stays the same.
+            screen_text, screen_colours, screen_joined, cursor = tmux.settled(
+                lambda: (tmux.capture(history=True), tmux.capture(colours=True, history=True),
+                         tmux.capture(joined=True, history=True), tmux.cursor()),
+                SETTLE_SECONDS, DEADLINE_SECONDS)
+        except harness.Timeout as timeout:
+            return [str(timeout)]
+        return check_tmux_case(case, work, screen_text, screen_colours, screen_joined, cursor)
 
 
 def check_tmux_case(case, work, screen_text, screen_colours, screen_joined, cursor):
@@ -405,56 +332,6 @@ PTY_ROWS, PTY_COLUMNS = 24, 80
 ALLOWED_SEQUENCE = re.compile(rb"\x1b\[[0-9;]*[ABCm]")
 
 
-def open_pty():
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", PTY_ROWS, PTY_COLUMNS, 0, 0))
-    return master, slave
-
-
-def spawn_on_pty(vorka, args, slave, env=None, controlling=True):
-    """The program with the pseudo-terminal as its three standard descriptors,
-    in a session of its own, and as its controlling terminal unless asked
-    otherwise (a terminal is the controlling terminal of one session only)."""
-    return subprocess.Popen(
-        [vorka] + args, stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
-        env=env, preexec_fn=(lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if controlling else None)
-
-
-def read_until_exit(master, processes, on_output=None):
-    """What the terminal was sent until every process has ended; None when
-    they did not end in time."""
-    output = b""
-    deadline = time.monotonic() + DEADLINE_SECONDS
-    while any(p.poll() is None for p in processes):
-        if time.monotonic() > deadline:
-            for p in processes:
-                if p.poll() is None:
-                    p.kill()
-                    p.wait()
-            return None
-        if select.select([master], [], [], 0.02)[0]:
-            output += os.read(master, 65536)
-            if on_output:
-                on_output()
-                on_output = None
-    if on_output:
-        on_output()  # the run was over before its output could be read
-    return output + read_available(master)
-
-
-def read_available(fd):
-    data = b""
-    while select.select([fd], [], [], 0.05)[0]:
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        data += chunk
-    return data
-
-
 def check_sent(output, echoed=b""):
     """Glyphs, carriage returns, line feeds and the allowed sequences only."""
     failures = []
@@ -496,31 +373,34 @@ PTY_CASES = [
 
 
 def run_pty_case(vorka, case):
-    master, slave = open_pty()
-    try:
-        settings_before = termios.tcgetattr(slave)
-        os.write(master, case.typed_before)
-        process = spawn_on_pty(vorka, ["7"], slave, case.env)
-        output = read_until_exit(
-            master, [process],
-            on_output=lambda: os.write(master, case.typed_during) if case.typed_during else None)
-        if output is None:
+    with harness.Pty(PTY_COLUMNS, PTY_ROWS) as pty:
+        settings_before = pty.settings()
+        typed_during = []
+
+        def type_during(data):
+            """Types the keys once the run has shown something."""
+            if data and not typed_during:
+                typed_during.append(case.typed_during)
+                pty.type(case.typed_during)
+
+        run = pty.run([vorka, "7"], DEADLINE_SECONDS, typed_ahead=case.typed_before,
+                      on_output=type_during, env=case.env)
+        if run.status is None:
             return ["no end within %d s" % DEADLINE_SECONDS]
+        if not typed_during:
+            pty.type(case.typed_during)  # the run was over before its output could be read
         failures = []
-        if process.returncode != 7:
-            failures.append("return code: expected 7, got %d" % process.returncode)
-        failures += check_sent(output, echoed=case.typed_before + case.typed_during)
-        failures += check_report_drawn(output, REPORT_7)
-        if termios.tcgetattr(slave) != settings_before:
+        if run.status != 7:
+            failures.append("return code: expected 7, got %d" % run.status)
+        failures += check_sent(run.output, echoed=case.typed_before + case.typed_during)
+        failures += check_report_drawn(run.output, REPORT_7)
+        if pty.settings() != settings_before:
             failures.append("terminal settings changed")
         typed = case.typed_before + case.typed_during
-        left = typed_input_left(slave, typed)
+        left = typed_input_left(pty.slave, typed)
         if left != typed:
             failures.append("typed input left: expected %r, got %r" % (typed, left))
         return failures
-    finally:
-        os.close(master)
-        os.close(slave)
 
 
 def typed_input_left(slave, expected):
@@ -533,41 +413,37 @@ def typed_input_left(slave, expected):
     settings[6][termios.VTIME] = 0
     termios.tcsetattr(slave, termios.TCSANOW, settings)
     left = b""
-    deadline = time.monotonic() + DEADLINE_SECONDS
-    while len(left) < len(expected) and time.monotonic() < deadline:
-        left += read_available(slave)
-    return left + read_available(slave)
+    deadline = harness.Deadline(DEADLINE_SECONDS)
+    while len(left) < len(expected) and not deadline.passed():
+        left += harness.read_available(slave)
+    return left + harness.read_available(slave)
 
 
 def run_copies_at_once(vorka, runs=20):
     """Two copies drawing on one terminal at the same time, again and again:
     the terminal's settings stay exactly as they were."""
-    master, slave = open_pty()
-    try:
-        settings_before = termios.tcgetattr(slave)
+    with harness.Pty(PTY_COLUMNS, PTY_ROWS) as pty:
+        settings_before = pty.settings()
         failures = []
         for _ in range(runs):
-            pair = [spawn_on_pty(vorka, [value], slave, controlling=False) for value in ("5", "6")]
-            output = read_until_exit(master, pair)
-            if output is None:
+            statuses, output = pty.run_together([[vorka, "5"], [vorka, "6"]], DEADLINE_SECONDS,
+                                                controlling=False)
+            if None in statuses:
                 return ["no end within %d s" % DEADLINE_SECONDS]
-            codes = sorted(p.returncode for p in pair)
+            codes = sorted(statuses)
             if codes != [5, 6]:
                 failures.append("return codes %r" % codes)
             failures += check_sent(output)
-            if termios.tcgetattr(slave) != settings_before:
+            if pty.settings() != settings_before:
                 failures.append("terminal settings changed")
             if failures:
                 break
         return failures
-    finally:
-        os.close(master)
-        os.close(slave)
 
 
-def background_session(vorka, slave, report):
+def background_session(vorka, slave, report_fd):
     """In a forked child: a session on the terminal with `stty tostop`, the
-    program started as a background job. Writes what happened to `report`."""
+    program started as a background job. Writes what happened to report_fd."""
     signal.alarm(DEADLINE_SECONDS)
     os.setsid()
     fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
@@ -596,52 +472,37 @@ def background_session(vorka, slave, report):
         _, status = os.waitpid(child, 0)
         ended = os.waitstatus_to_exitcode(status)
         os.tcsetpgrp(slave, os.getpgrp())
-    os.write(report, ("%s %s" % (stopped_by, ended)).encode())
+    os.write(report_fd, ("%s %s" % (stopped_by, ended)).encode())
 
 
 def run_background_under_tostop(vorka):
-    master, slave = open_pty()
-    report_read, report_write = os.pipe()
-    pid = os.fork()
-    if pid == 0:
+    with harness.Pty(PTY_COLUMNS, PTY_ROWS) as pty:
+        report_read, report_write = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.close(pty.master)
+                os.close(report_read)
+                background_session(vorka, pty.slave, report_write)
+            finally:
+                os._exit(0)
+        os.close(report_write)
         try:
-            os.close(master)
-            os.close(report_read)
-            background_session(vorka, slave, report_write)
+            output, _ = pty.read_until_exit([pid], DEADLINE_SECONDS + 1)
+            os.waitpid(pid, 0)
+            result = harness.read_available(report_read)
         finally:
-            os._exit(0)
-    os.close(report_write)
-    try:
-        output, result = b"", b""
-        deadline = time.monotonic() + DEADLINE_SECONDS + 1
-        while time.monotonic() < deadline:
-            ready = select.select([master, report_read], [], [], 0.05)[0]
-            if master in ready:
-                try:
-                    output += os.read(master, 65536)
-                except OSError:
-                    pass
-            if report_read in ready:
-                chunk = os.read(report_read, 100)
-                if not chunk:
-                    break
-                result += chunk
-        os.waitpid(pid, 0)
-        output += read_available(master)
-        stopped_by, ended = (result.decode().split() + ["?", "?"])[:2]
-        failures = []
-        if stopped_by != str(int(signal.SIGTTOU)):
-            failures.append("not stopped by SIGTTOU before writing (stopped by %s, ended %s)"
-                            % (stopped_by, ended))
-        if ended != "7":
-            failures.append("after fg: expected exit status 7, got %s" % ended)
-        failures += check_sent(output)
-        failures += check_report_drawn(output, REPORT_7)
-        return failures
-    finally:
-        os.close(master)
-        os.close(slave)
-        os.close(report_read)
+            os.close(report_read)
+    stopped_by, ended = (result.decode().split() + ["?", "?"])[:2]
+    failures = []
+    if stopped_by != str(int(signal.SIGTTOU)):
+        failures.append("not stopped by SIGTTOU before writing (stopped by %s, ended %s)"
+                        % (stopped_by, ended))
+    if ended != "7":
+        failures.append("after fg: expected exit status 7, got %s" % ended)
+    failures += check_sent(output)
+    failures += check_report_drawn(output, REPORT_7)
+    return failures
 
 
 # ------------------------------------------------------------------ driver
@@ -653,41 +514,16 @@ def main():
     vorka = os.path.abspath(sys.argv[1])
     if shutil.which("tmux") is None:
         raise SystemExit("tmux is needed for these tests")
-    # Turn a termination by the test runner into an exception, so that every
-    # tmux server still gets killed.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    signal.signal(signal.SIGHUP, lambda *_: sys.exit("hung up"))
     os.environ["LC_ALL"] = "C.UTF-8"  # tmux draws and captures the glyphs as UTF-8
-    failed = 0
+    cases = harness.Cases()
     for case in TMUX_CASES:
-        with tempfile.TemporaryDirectory(prefix="vorka-e2e-") as work:
-            failures = guarded(run_tmux_case, vorka, case, work)
-        failed += report_case("tmux %dx%d: %s" % (case.size + (case.name,)), failures)
+        cases.run("tmux %dx%d: %s" % (case.size + (case.name,)), run_tmux_case, vorka, case)
     for case in PTY_CASES:
-        failed += report_case("pty: " + case.name, guarded(run_pty_case, vorka, case))
-    failed += report_case("pty: two copies at once, 20 times: settings untouched",
-                          guarded(run_copies_at_once, vorka))
-    failed += report_case("pty: background job under tostop: stopped by SIGTTOU, kept through "
-                          "Ctrl+C, break and hang-up, drawn after fg",
-                          guarded(run_background_under_tostop, vorka))
-    total = len(TMUX_CASES) + len(PTY_CASES) + 2
-    print("%d of %d cases passed" % (total - failed, total))
-    return 1 if failed else 0
-
-
-def guarded(run, *args):
-    """The failures of one case; an exception is one failure, not the end."""
-    try:
-        return run(*args)
-    except Exception as error:  # pylint: disable=broad-except
-        return ["%s: %s" % (type(error).__name__, error)]
-
-
-def report_case(title, failures):
-    print("%s %s" % ("FAIL" if failures else "ok  ", title))
-    for failure in failures:
-        print("     " + failure.replace("\n", "\n     "))
-    return 1 if failures else 0
+        cases.run("pty: " + case.name, run_pty_case, vorka, case)
+    cases.run("pty: two copies at once, 20 times: settings untouched", run_copies_at_once, vorka)
+    cases.run("pty: background job under tostop: stopped by SIGTTOU, kept through "
+              "Ctrl+C, break and hang-up, drawn after fg", run_background_under_tostop, vorka)
+    return cases.exit_status()
 
 
 if __name__ == "__main__":

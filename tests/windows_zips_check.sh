@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 # The release's Windows zips: each holds VORKA.exe at its top, a Windows
 # program of the right kind, beside README.txt and LICENSE.txt
-# (tools/check_windows_zip.py); the program's headers and resources checked
-# in full (tools/check_windows_exe.py), the icon being what res/make_icon.py
+# (tests/check_windows_zip.py); the program's headers and resources checked
+# in full (tests/check_windows_exe.py), the icon being what res/make_icon.py
 # draws; the i686 program a static PE32 console program importing only the
 # system's DLLs; and the checker must tell the 64-bit program from a PE32.
 #   windows_zips_check.sh DIST
@@ -42,25 +42,25 @@ PY
   else
     fail "$(basename "$zip"): $listing"
   fi
-  timeout 60 python3 tools/check_windows_zip.py "$zip" || fail "the files of $(basename "$zip")"
+  timeout 60 python3 tests/check_windows_zip.py "$zip" || fail "the files of $(basename "$zip")"
   options=(--icon res/vorka.ico)
   [ "$bits" = 64 ] && options+=(--x86-64)
-  if timeout 60 python3 tools/check_windows_exe.py "$work/zip$bits/VORKA.exe" "${options[@]}" >"$work/check$bits.log" 2>&1; then
+  if timeout 60 python3 tests/check_windows_exe.py "$work/zip$bits/VORKA.exe" "${options[@]}" >"$work/check$bits.log" 2>&1; then
     ok "the $bits-bit program: $(grep -c '^ok' "$work/check$bits.log") checks of its headers and resources"
   else
     cat "$work/check$bits.log"
-    fail "tools/check_windows_exe.py on the $bits-bit program"
+    fail "tests/check_windows_exe.py on the $bits-bit program"
   fi
 done
 
 # The checker itself must tell a 64-bit program file from a 32-bit one.
-if timeout 60 python3 tools/check_windows_exe.py "$work/zip64/VORKA.exe" >"$work/check64-as-32.log" 2>&1; then
-  fail "tools/check_windows_exe.py takes the x86-64 program for PE32"
+if timeout 60 python3 tests/check_windows_exe.py "$work/zip64/VORKA.exe" >"$work/check64-as-32.log" 2>&1; then
+  fail "tests/check_windows_exe.py takes the x86-64 program for PE32"
 elif grep -q '^FAIL PE32' "$work/check64-as-32.log"; then
-  ok "tools/check_windows_exe.py rejects the x86-64 program as PE32+"
+  ok "tests/check_windows_exe.py rejects the x86-64 program as PE32+"
 else
   cat "$work/check64-as-32.log"
-  fail "tools/check_windows_exe.py fails the x86-64 program for another reason"
+  fail "tests/check_windows_exe.py fails the x86-64 program for another reason"
 fi
 
 # The i686 program as objdump sees it: a PE32 console program that imports

@@ -5,7 +5,7 @@
 32-bit (PE32, i386) console program whose resources hold the icon group
 APPICON with one 32x32 image in 256 colours, and the version record.
 
-    tools/check_windows_exe.py VORKA.exe [--icon res/vorka.ico] [--x86-64]
+    tests/check_windows_exe.py VORKA.exe [--icon res/vorka.ico] [--x86-64]
 
 With --icon, the embedded image must be the very image of that icon file.
 With --x86-64, the program must be the 64-bit one (PE32+, x86-64) instead.

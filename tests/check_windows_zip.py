@@ -5,16 +5,17 @@
 LICENSE.txt at its top and nothing else; the two texts are plain ASCII with
 Windows line ends (CR LF) on every line; LICENSE.txt is the repository's
 LICENSE, line for line. README.txt's title is the program's own first
-banner line (with its version as the program shows it), underlined, and it
+banner line (tests/expected/banner.txt, with its version), underlined, and it
 tells PowerShell users to run the program as .\VORKA.exe, since
 PowerShell runs no program from the current folder by its name alone.
 
 Usage: check_windows_zip.py ZIP [LICENSE]
 """
 import os
-import re
 import sys
 import zipfile
+
+from expected_texts import banner
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXPECTED = ["LICENSE.txt", "README.txt", "VORKA.exe"]
@@ -34,22 +35,12 @@ def text_faults(name, data):
     return faults
 
 
-def banner_title():
-    """The first banner line, as the program prints it."""
-    path = os.path.join(ROOT, "src", "front", "main_routine.cc")
-    with open(path, encoding="utf-8") as source:
-        match = re.search(r'kBanner\[\] = \{\s*"([^"]*)"', source.read())
-    return match.group(1) if match else None
-
-
 def readme_faults(readme):
     """What README.txt says wrong about the program or how to start it."""
     faults = []
     lines = readme.decode("ascii", "replace").split("\r\n")
-    title = banner_title()
-    if title is None:
-        faults.append("no banner found in src/front/main_routine.cc")
-    elif lines[0] != title:
+    title = banner()[0]
+    if lines[0] != title:
         faults.append("README.txt's title is %r, the program says %r" % (lines[0], title))
     elif len(lines) < 2 or lines[1] != "=" * len(title):
         faults.append("README.txt's title is not underlined with '=' to its length")
