@@ -60,6 +60,8 @@ endif()
 # console back through the real API; under Wine in a terminal of its own.
 add_executable(vorka_console_driver tests/windows/console_driver.cc)
 target_link_libraries(vorka_console_driver PRIVATE vorka_winapi GTest::gtest)
+# The program's texts as the tests expect them (CMakeLists.txt makes the header).
+target_include_directories(vorka_console_driver PRIVATE ${CMAKE_BINARY_DIR}/generated)
 add_dependencies(vorka_console_driver vorka)
 if(VORKA_WINE_RUN)
   set_target_properties(vorka_console_driver PROPERTIES CROSSCOMPILING_EMULATOR "${VORKA_WINE_RUN};--terminal")

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "expected_texts.h"
 #include "winapi.h"
 
 namespace {
@@ -36,15 +37,12 @@ constexpr WORD kProgramColours = 0x07;  // light grey on black
 DWORD g_run_timeout_ms = 120000;
 DWORD g_event_wait_ms = 2000;
 
-const std::vector<std::string> kReport = {
-    "VORKA - The Base Converter - Version 1.0",
-    "Copyright (c) 2026 The Vorka developers - free to use and share",
-    "Binary       : 11111111",
-    "Octal        : 377",
-    "Decimal      : 255",
-    "Hexadecimal  : FF",
-    "Input Lenght : 2",
-};
+// The banner and the report lines of "/h ff", from tests/expected/.
+std::vector<std::string> ReportOfFF() {
+  std::vector<std::string> lines = expected::Banner();
+  for (std::string& line : expected::ReportLines("11111111", "377", " 255", "FF", " 2")) lines.push_back(line);
+  return lines;
+}
 
 std::string g_program;  // full path of VORKA.exe
 HANDLE g_console_input = INVALID_HANDLE_VALUE;
@@ -180,11 +178,11 @@ void ExpectScreen(const Screen& screen, const std::vector<Row>& expected, std::p
 }
 
 // The screen after the report was printed from row 0, column 0.
-std::vector<Row> ReportOnTop(const Screen& screen) {
+std::vector<Row> ReportOnTop(const Screen& screen, const std::vector<std::string>& lines = ReportOfFF()) {
   std::vector<Row> rows;
   for (int y = 0; y < screen.rows; ++y) {
     Row row = ConsoleRow(screen, y);
-    if (static_cast<std::size_t>(y) < kReport.size()) row = With(row, 0, kReport[static_cast<std::size_t>(y)]);
+    if (static_cast<std::size_t>(y) < lines.size()) row = With(row, 0, lines[static_cast<std::size_t>(y)]);
     rows.push_back(row);
   }
   return rows;
@@ -394,18 +392,12 @@ TEST_F(ConsoleTest, DecimalQuotientKeepsAll64BitsAndANegativeValueAll32) {
   const char* command_line = "VORKA.exe 9007201402224641.0";
   const Screen screen(80, 25, 0, 0);
   EXPECT_STATUS(RunToTheEnd(command_line, ConsoleHandles(screen)), 0x80000001, command_line);
-  const std::vector<std::string> report = {
-      "Binary       : 10000000000000000000000000000001",
-      "Octal        : 20000000001",
-      "Decimal      :-2147483647",
-      "Hexadecimal  : 80000001",
-      "Input Lenght : 18",
-  };
-  std::vector<Row> expected = ReportOnTop(screen);
-  for (std::size_t i = 0; i < report.size(); ++i) {
-    expected[i + 2] = With(ConsoleRow(screen, static_cast<int>(i + 2)), 0, report[i]);
+  std::vector<std::string> lines = expected::Banner();
+  for (std::string& line :
+       expected::ReportLines("10000000000000000000000000000001", "20000000001", "-2147483647", "80000001", " 18")) {
+    lines.push_back(line);
   }
-  ExpectScreen(screen, expected, {0, 7});
+  ExpectScreen(screen, ReportOnTop(screen, lines), {0, 7});
 }
 
 struct ScrollCase {
