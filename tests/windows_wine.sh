@@ -36,12 +36,7 @@ for bits in 32 64; do
   unzip -q -o "$dist/vorka-$version-Windows-$cpu.zip" VORKA.exe -d "$work/program$bits" ||
     fail "no VORKA.exe in the release's $cpu zip"
 done
-# The /proc of the check's own process namespace has no binfmt_misc
-# mounted; the registrations are the kernel's, and mounted again in the
-# check's own mount namespace they show.
-binfmt=/proc/sys/fs/binfmt_misc
-[ -e "$binfmt/register" ] || timeout 10 mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null
-if [ -e "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
+if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
   fail "qemu-i386 is not registered with binfmt_misc (tools/binfmt-qemu.sh i386)"
   check_end
 fi
@@ -90,18 +85,25 @@ fi
 # A 32-bit program must start at all: the program from the zip, its silent
 # run, whose exit status is its value. A prefix of an earlier run that
 # does not start it is made again: its contents cannot be told from a whole
-# one's.
+# one's. The i686 tree's tests, the longest step, start beside it.
 start32() { step start32 900 "${wine_run[@]}" "$work/program32/VORKA.exe" /b 101; }
+unit32() { step unit32 2400 ctest --test-dir "$build_i686" --output-on-failure; }
+unit32 &
+unit32_job=$!
 start32
 if [ "$(status_of start32)" != 5 ] && ! grep -q 'made in' "$work/prefix.err"; then
+  wait "$unit32_job"
   mv "$work/start32.err" "$work/start32-old-prefix.err"
+  mv "$work/unit32.log" "$work/unit32-old-prefix.log"
   step prefix 1800 "${wine_run[@]}" --remake-prefix
   start32
+  unit32 &
 fi
 if [ "$(status_of start32)" = 5 ]; then
   ok "a 32-bit program starts: VORKA.exe /b 101 under the 32-bit loader exited 5"
 else
   # Every further 32-bit run would fail the same way: they are left out.
+  wait
   explain start32 "the 32-bit program under Wine's 32-bit loader (VORKA.exe /b 101, expected 5)"
   check_end
 fi
@@ -111,7 +113,6 @@ windows_program="Z:${work//\//\\}\\program32\\VORKA.exe"
 filter=$(IFS=:; echo "${driver32_cases[*]}")
 step driver32 2400 "${wine_run[@]}" --terminal "$build_x86_64/vorka_console_driver.exe" \
   --gtest_filter="$filter" --emulated "$windows_program" &
-step unit32 2400 ctest --test-dir "$build_i686" --output-on-failure &
 step released64 300 "${wine_run[@]}" "$work/program64/VORKA.exe" /h ff &
 wait
 
