@@ -291,20 +291,39 @@ vorka_check(standalone.page-faults
   NEEDS python3=python3 musl-gcc=musl-tools cc=gcc readelf=binutils
   TIMEOUT 600 LABELS standalone release FIXTURES_REQUIRED release)
 
-# The Windows programs under Wine, in a terminal of their own: the 64-bit
-# test programs, and the 32-bit program of the release's zip with the i686
-# unit tests under Wine's 32-bit loader, which qemu-i386 emulates. One run
-# at a time: a Wine prefix serves one wineserver.
-vorka_check(windows.wine COMMAND tests/windows_wine.sh
+# The Windows programs under Wine, each build tree in a Wine prefix of its
+# own (tests/windows/wine_run.sh makes it), so that the 64-bit and the
+# 32-bit side run side by side; one run at a time in each prefix, which
+# serves one wineserver. The 64-bit tree's ctest runs every unit case and
+# every console driver case as a process of its own under wine64, the
+# driver in a tmux terminal. The 32-bit side (tests/windows_wine.sh): the
+# release's 32-bit program under Wine's 32-bit loader, which qemu-i386
+# emulates, with the driver's cases that only it can show, the i686 tree's
+# unit tests as one process (each 32-bit process takes about a minute to
+# start), and the release's 64-bit program.
+vorka_tree_tests(windows.x86_64 mingw-x86_64 ARGS -j2 TIMEOUT 1800 LABELS windows slow
+  NEEDS /usr/lib/wine/wine64=wine64 tmux=tmux)
+set_tests_properties(windows.x86_64 PROPERTIES RESOURCE_LOCK wine-prefix-x86_64)
+# The 32-bit side's prefix takes wineboot minutes of emulated 32-bit
+# setup: made by a fixture of its own that needs no build, so that it runs
+# beside the builds and the release.
+vorka_check(windows.prefix32
+  COMMAND tests/windows/wine_run.sh --prefix ${CMAKE_SOURCE_DIR}/build-mingw-i686/wine-prefix --32-bit-side
+    --make-prefix
+  NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386
+  TIMEOUT 1800 LABELS windows slow FIXTURES_SETUP wine-prefix-i686 FIXTURES_REQUIRED qemu
+  RESOURCE_LOCK wine-prefix-i686)
+vorka_check(windows.i686 COMMAND tests/windows_wine.sh
   ${CMAKE_SOURCE_DIR}/build-mingw-i686 ${CMAKE_SOURCE_DIR}/build-mingw-x86_64 ${VORKA_RELEASE}/dist
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386 tmux=tmux
-  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED mingw-i686 mingw-x86_64 release qemu
-  RESOURCE_LOCK wine-prefix)
+  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED mingw-i686 mingw-x86_64 release qemu wine-prefix-i686
+  RESOURCE_LOCK wine-prefix-i686)
 
-# The Wine run is the longest check and waits on one emulated process at a
-# time: what it needs is built first, so that it runs beside the rest. The
-# test presets run three checks at once: two slots for the builds, which
-# use both cores, and one for the Wine run beside them.
-set_tests_properties(setup.qemu build.mingw-i686 build.mingw-x86_64 release.build PROPERTIES COST 10000)
-set_tests_properties(windows.wine PROPERTIES COST 5000)
-
+# The 32-bit Wine run is the longest check and waits on one emulated
+# process at a time: what it needs is built first, so that it runs beside
+# the rest. The test presets run three checks at once: two slots for the
+# builds, which use both cores, and one for the Wine run beside them.
+set_tests_properties(setup.qemu build.mingw-i686 build.mingw-x86_64 release.build windows.prefix32
+  PROPERTIES COST 10000)
+set_tests_properties(windows.i686 PROPERTIES COST 5000)
+set_tests_properties(windows.x86_64 PROPERTIES COST 4000)

@@ -42,8 +42,27 @@ foreach(library IN ITEMS vorka_console vorka_front vorka_startup)
 endforeach()
 set(VORKA_TESTED_LIBRARY vorka_startup_standin)
 
-# The console test driver: starts VORKA.exe and reads the console back
-# through the real API (run by tests/windows_wine.sh under Wine).
+# Built on another system, the tests run under Wine, in a Wine prefix of
+# this tree's own (tests/windows/wine_run.sh, which makes it): ctest lists
+# and runs their cases through it. Each 32-bit process takes about a minute
+# to start under qemu-i386, so the i686 tree runs its unit tests as one
+# process instead of one a case.
+if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(VORKA_WINE_RUN ${CMAKE_SOURCE_DIR}/tests/windows/wine_run.sh --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    list(APPEND VORKA_WINE_RUN --32-bit-side)
+    set(VORKA_GTEST_WHOLE_PROGRAM ON)
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VORKA_WINE_RUN})
+endif()
+
+# The console test driver (GoogleTest): starts VORKA.exe and reads the
+# console back through the real API; under Wine in a terminal of its own.
 add_executable(vorka_console_driver tests/windows/console_driver.cc)
-target_link_libraries(vorka_console_driver PRIVATE vorka_winapi)
+target_link_libraries(vorka_console_driver PRIVATE vorka_winapi GTest::gtest)
+# The program's texts as the tests expect them (CMakeLists.txt makes the header).
+target_include_directories(vorka_console_driver PRIVATE ${CMAKE_BINARY_DIR}/generated)
 add_dependencies(vorka_console_driver vorka)
+if(VORKA_WINE_RUN)
+  set_target_properties(vorka_console_driver PROPERTIES CROSSCOMPILING_EMULATOR "${VORKA_WINE_RUN};--terminal")
+endif()

@@ -6,20 +6,23 @@
 // own, filled with the console's own colours (white on blue) and one letter
 // a row, so that each written, scrolled or untouched cell can be told apart.
 //
-//   vorka_console_driver [--cases NAME,...] [--emulated] [path of VORKA.exe]
+//   vorka_console_driver [GoogleTest options] [--emulated] [path of VORKA.exe]
 //                                              (default: beside this program)
 //
-// --cases runs the named cases only (all by default). --emulated allows for
-// a program whose start takes a minute (32-bit Windows code under qemu):
-// longer waits. Prints one line per case and "N passed, N failed"; exits
-// with 1 on failure.
+// --gtest_filter picks cases. --emulated allows for a program whose start
+// takes a minute (32-bit Windows code under qemu): longer waits. It needs a
+// console: under Wine, a terminal.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "expected_texts.h"
 #include "winapi.h"
 
 namespace {
@@ -34,26 +37,15 @@ constexpr WORD kProgramColours = 0x07;  // light grey on black
 DWORD g_run_timeout_ms = 120000;
 DWORD g_event_wait_ms = 2000;
 
-const std::vector<std::string> kReport = {
-    "VORKA - The Base Converter - Version 1.0",
-    "Copyright (c) 2026 The Vorka developers - free to use and share",
-    "Binary       : 11111111",
-    "Octal        : 377",
-    "Decimal      : 255",
-    "Hexadecimal  : FF",
-    "Input Lenght : 2",
-};
+// The banner and the report lines of "/h ff", from tests/expected/.
+std::vector<std::string> ReportOfFF() {
+  std::vector<std::string> lines = expected::Banner();
+  for (std::string& line : expected::ReportLines("11111111", "377", " 255", "FF", " 2")) lines.push_back(line);
+  return lines;
+}
 
 std::string g_program;  // full path of VORKA.exe
 HANDLE g_console_input = INVALID_HANDLE_VALUE;
-std::vector<std::string> g_failures;  // of the case being run
-std::vector<std::string> g_notes;     // what the case had to do differently
-
-void Expect(bool holds, std::string what) {
-  if (!holds) g_failures.push_back(std::move(what));
-}
-
-void Note(std::string what) { g_notes.push_back(std::move(what)); }
 
 std::string Hex(DWORD value) {
   char text[16];
@@ -70,6 +62,12 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
+// What a case had to do differently from the plan: shown with its result.
+void Note(const std::string& what) {
+  testing::Test::RecordProperty("note", what);
+  std::printf("note: %s\n", what.c_str());
+}
+
 SECURITY_ATTRIBUTES* Inheritable() {
   static SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return &attributes;
@@ -77,36 +75,43 @@ SECURITY_ATTRIBUTES* Inheritable() {
 
 // ---- Screen buffers ----
 
+// A screen buffer of the case's own, closed with it.
 struct Screen {
   HANDLE handle = INVALID_HANDLE_VALUE;
   int columns = 0;
   int rows = 0;
+  Screen(int columns_, int rows_, int cursor_x, int cursor_y);
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  ~Screen() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
 };
 
 char RowLetter(int y) { return static_cast<char>('a' + y % 26); }
 
 // A fresh screen buffer of the given size, the cursor where the case wants it.
-Screen NewScreen(int columns, int rows, int cursor_x, int cursor_y) {
-  Screen screen{CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          Inheritable(), CONSOLE_TEXTMODE_BUFFER, nullptr),
-                columns, rows};
-  Expect(screen.handle != INVALID_HANDLE_VALUE, "setup: CreateConsoleScreenBuffer failed");
+Screen::Screen(int columns_, int rows_, int cursor_x, int cursor_y)
+    : handle(CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       Inheritable(), CONSOLE_TEXTMODE_BUFFER, nullptr)),
+      columns(columns_),
+      rows(rows_) {
+  EXPECT_NE(handle, INVALID_HANDLE_VALUE) << "setup: CreateConsoleScreenBuffer failed";
   // The window may not be larger than the buffer: shrink it first.
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(screen.handle, &info);
+  GetConsoleScreenBufferInfo(handle, &info);
   SMALL_RECT window{0, 0, static_cast<SHORT>(std::min<int>(columns, info.srWindow.Right + 1) - 1),
                     static_cast<SHORT>(std::min<int>(rows, info.srWindow.Bottom + 1) - 1)};
-  SetConsoleWindowInfo(screen.handle, TRUE, &window);
-  Expect(SetConsoleScreenBufferSize(screen.handle, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}),
-         "setup: SetConsoleScreenBufferSize failed");
+  SetConsoleWindowInfo(handle, TRUE, &window);
+  EXPECT_TRUE(SetConsoleScreenBufferSize(handle, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}))
+      << "setup: SetConsoleScreenBufferSize failed";
   for (int y = 0; y < rows; ++y) {
     DWORD done = 0;
     const COORD start{0, static_cast<SHORT>(y)};
-    FillConsoleOutputCharacterA(screen.handle, RowLetter(y), static_cast<DWORD>(columns), start, &done);
-    FillConsoleOutputAttribute(screen.handle, kConsoleColours, static_cast<DWORD>(columns), start, &done);
+    FillConsoleOutputCharacterA(handle, RowLetter(y), static_cast<DWORD>(columns), start, &done);
+    FillConsoleOutputAttribute(handle, kConsoleColours, static_cast<DWORD>(columns), start, &done);
   }
-  SetConsoleCursorPosition(screen.handle, COORD{static_cast<SHORT>(cursor_x), static_cast<SHORT>(cursor_y)});
-  return screen;
+  SetConsoleCursorPosition(handle, COORD{static_cast<SHORT>(cursor_x), static_cast<SHORT>(cursor_y)});
 }
 
 // A row as text and colours: '7' for the program's, 'c' for the console's.
@@ -115,6 +120,8 @@ struct Row {
   std::string colours;
   bool operator==(const Row&) const = default;
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << Quoted(row.text) << " " << row.colours; }
 
 // A row as the screen buffer had it before the program ran.
 Row ConsoleRow(const Screen& screen, int y) {
@@ -138,10 +145,10 @@ Row With(Row row, int x, std::string_view text) {
 std::vector<Row> ReadRows(const Screen& screen) {
   std::vector<CHAR_INFO> cells(static_cast<std::size_t>(screen.columns * screen.rows));
   SMALL_RECT region{0, 0, static_cast<SHORT>(screen.columns - 1), static_cast<SHORT>(screen.rows - 1)};
-  Expect(ReadConsoleOutputA(screen.handle, cells.data(),
-                            COORD{static_cast<SHORT>(screen.columns), static_cast<SHORT>(screen.rows)}, COORD{0, 0},
-                            &region),
-         "ReadConsoleOutputA failed");
+  EXPECT_TRUE(ReadConsoleOutputA(screen.handle, cells.data(),
+                                 COORD{static_cast<SHORT>(screen.columns), static_cast<SHORT>(screen.rows)},
+                                 COORD{0, 0}, &region))
+      << "ReadConsoleOutputA failed";
   std::vector<Row> rows;
   for (int y = 0; y < screen.rows; ++y) {
     Row row;
@@ -155,34 +162,74 @@ std::vector<Row> ReadRows(const Screen& screen) {
   return rows;
 }
 
-COORD CursorOf(const Screen& screen) {
+// The cursor as (column, row).
+std::pair<int, int> CursorOf(const Screen& screen) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(screen.handle, &info);
-  return info.dwCursorPosition;
+  return {info.dwCursorPosition.X, info.dwCursorPosition.Y};
 }
 
-void ExpectScreen(const Screen& screen, const std::vector<Row>& expected, COORD cursor) {
+void ExpectScreen(const Screen& screen, const std::vector<Row>& expected, std::pair<int, int> cursor) {
   const std::vector<Row> actual = ReadRows(screen);
   for (std::size_t y = 0; y < expected.size() && y < actual.size(); ++y) {
-    Expect(actual[y] == expected[y], "row " + std::to_string(y) + ": expected " + Quoted(expected[y].text) + " " +
-                                         expected[y].colours + ", got " + Quoted(actual[y].text) + " " +
-                                         actual[y].colours);
+    EXPECT_EQ(actual[y], expected[y]) << "row " << y;
   }
-  const COORD at = CursorOf(screen);
-  Expect(at.X == cursor.X && at.Y == cursor.Y, "cursor: expected (" + std::to_string(cursor.X) + ", " +
-                                                   std::to_string(cursor.Y) + "), got (" + std::to_string(at.X) +
-                                                   ", " + std::to_string(at.Y) + ")");
+  EXPECT_EQ(CursorOf(screen), cursor) << "cursor (column, row)";
 }
 
 // The screen after the report was printed from row 0, column 0.
-std::vector<Row> ReportOnTop(const Screen& screen) {
+std::vector<Row> ReportOnTop(const Screen& screen, const std::vector<std::string>& lines = ReportOfFF()) {
   std::vector<Row> rows;
   for (int y = 0; y < screen.rows; ++y) {
     Row row = ConsoleRow(screen, y);
-    if (static_cast<std::size_t>(y) < kReport.size()) row = With(row, 0, kReport[static_cast<std::size_t>(y)]);
+    if (static_cast<std::size_t>(y) < lines.size()) row = With(row, 0, lines[static_cast<std::size_t>(y)]);
     rows.push_back(row);
   }
   return rows;
+}
+
+// A 20 by 16 screen after the report was printed from its last row: the
+// banner's first line, with what is left of the screen above it, and then
+// the rest of the report, the same whichever column the first line began
+// at. The copyright line needs four rows, the binary line two; each
+// further row scrolls the buffer once, and the console's own top rows go.
+std::vector<Row> SmallScreenAfterTheReport(const Screen& screen, std::vector<Row> rows) {
+  const Row blank = BlankRow(screen);
+  for (const char* text : {"Copyright (c) 2026 T", "he Vorka developers ", "- free to use and sh", "are",
+                           "Binary       : 11111", "111", "Octal        : 377", "Decimal      : 255",
+                           "Hexadecimal  : FF", "Input Lenght : 2"}) {
+    rows.push_back(With(blank, 0, text));
+  }
+  rows.push_back(blank);
+  return rows;
+}
+
+// From the start of the last row: the banner's first line fills two rows
+// exactly.
+std::vector<Row> ReportFromTheLastRowOfASmallScreen(const Screen& screen) {
+  const Row blank = BlankRow(screen);
+  std::vector<Row> rows = {
+      ConsoleRow(screen, 13),  // 13 scrolls leave two of the console's rows
+      ConsoleRow(screen, 14),
+      With(blank, 0, "VORKA - The Base Con"),
+      With(blank, 0, "verter - Version 1.0"),
+      blank,  // the line filled its last row exactly
+  };
+  return SmallScreenAfterTheReport(screen, std::move(rows));
+}
+
+// Two columns before the end of the last row: they take "VO", then the
+// buffer scrolls and the line goes on at the start of the fresh last row.
+std::vector<Row> ReportFromNearTheEndOfASmallScreen(const Screen& screen) {
+  const Row blank = BlankRow(screen);
+  std::vector<Row> rows = {
+      ConsoleRow(screen, 13),
+      ConsoleRow(screen, 14),
+      With(ConsoleRow(screen, 15), 18, "VO"),
+      With(blank, 0, "RKA - The Base Conve"),
+      With(blank, 0, "rter - Version 1.0"),
+  };
+  return SmallScreenAfterTheReport(screen, std::move(rows));
 }
 
 DWORD ModeOf(HANDLE console) {
@@ -193,28 +240,28 @@ DWORD ModeOf(HANDLE console) {
 
 // ---- Files ----
 
+// A temporary file, open for the program to inherit, removed with the case.
 struct TempFile {
   std::string path;
   HANDLE handle = INVALID_HANDLE_VALUE;
+  TempFile() {
+    char directory[MAX_PATH];
+    char name[MAX_PATH];
+    GetTempPathA(MAX_PATH, directory);
+    GetTempFileNameA(directory, "vrk", 0, name);
+    path = name;
+    handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, Inheritable(),
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE) << "setup: cannot create " << path;
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    CloseHandle(handle);
+    DeleteFileA(path.c_str());
+  }
+  DWORD Size() const { return GetFileSize(handle, nullptr); }
 };
-
-TempFile NewTempFile() {
-  char directory[MAX_PATH];
-  char path[MAX_PATH];
-  GetTempPathA(MAX_PATH, directory);
-  GetTempFileNameA(directory, "vrk", 0, path);
-  TempFile file{path, CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  Inheritable(), CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  Expect(file.handle != INVALID_HANDLE_VALUE, "setup: cannot create " + file.path);
-  return file;
-}
-
-DWORD SizeOf(const TempFile& file) { return GetFileSize(file.handle, nullptr); }
-
-void Remove(TempFile& file) {
-  CloseHandle(file.handle);
-  DeleteFileA(file.path.c_str());
-}
 
 // ---- Running the program ----
 
@@ -248,7 +295,7 @@ PROCESS_INFORMATION Start(const std::string& command_line, StandardHandles handl
     }
     const DWORD error = GetLastError();
     if (attempt == kTries) {
-      Expect(false, "CreateProcess failed for " + Quoted(command_line) + ", error " + std::to_string(error));
+      ADD_FAILURE() << "CreateProcess failed for " << Quoted(command_line) << ", error " << error;
     } else {
       Note("CreateProcess failed for " + Quoted(command_line) + " with error " + std::to_string(error) +
            "; tried again");
@@ -262,7 +309,7 @@ PROCESS_INFORMATION Start(const std::string& command_line, StandardHandles handl
 DWORD Finish(const PROCESS_INFORMATION& process) {
   if (process.hProcess == nullptr) return 0xDEADBEEF;
   if (WaitForSingleObject(process.hProcess, g_run_timeout_ms) != WAIT_OBJECT_0) {
-    Expect(false, "the process did not end in time; terminated");
+    ADD_FAILURE() << "the process did not end in time; terminated";
     TerminateProcess(process.hProcess, 0xDEADBEEF);
     WaitForSingleObject(process.hProcess, g_run_timeout_ms);
   }
@@ -273,207 +320,67 @@ DWORD Finish(const PROCESS_INFORMATION& process) {
   return status;
 }
 
-DWORD Run(const std::string& command_line, StandardHandles handles) { return Finish(Start(command_line, handles)); }
+DWORD RunToTheEnd(const std::string& command_line, StandardHandles handles) { return Finish(Start(command_line, handles)); }
 
-void ExpectStatus(DWORD actual, DWORD expected, std::string_view command_line) {
-  Expect(actual == expected,
-         "exit status of " + Quoted(command_line) + ": expected " + Hex(expected) + ", got " + Hex(actual));
-}
+// The exit status, in hexadecimal, for messages about all 32 bits.
+#define EXPECT_STATUS(actual, expected, command_line) \
+  EXPECT_EQ(Hex(actual), Hex(expected)) << "exit status of " << Quoted(command_line)
 
 // ---- The cases ----
 
-void ReportIsWrittenAtTheCursorInItsOwnColours() {
-  const Screen screen = NewScreen(80, 25, 0, 0);
-  ExpectStatus(Run("VORKA.exe /h ff", ConsoleHandles(screen)), 255, "VORKA.exe /h ff");
-  ExpectScreen(screen, ReportOnTop(screen), COORD{0, 7});
-  CloseHandle(screen.handle);
-}
-
-void ExitStatusCarriesAll32Bits() {
-  struct Case {
-    const char* command_line;
-    DWORD status;
-    int lines;  // printed from row 0
-  };
-  const Case cases[] = {
-      {"VORKA.exe -5", 0xFFFFFFFB, 7},
-      {"VORKA.exe /h 80000000", 0x80000000, 7},
-      {"VORKA.exe /h 7fffffff", 0x7FFFFFFF, 7},
-      {"VORKA.exe /b 11111110", 254, 7},
-      {"VORKA.exe /?", 0, 15},
-      {"VORKA.exe", 0, 15},
-      {"VORKA.exe /b", 0, 0},
-  };
-  for (const Case& c : cases) {
-    const Screen screen = NewScreen(80, 25, 0, 0);
-    ExpectStatus(Run(c.command_line, ConsoleHandles(screen)), c.status, c.command_line);
-    const COORD cursor = CursorOf(screen);
-    Expect(cursor.X == 0 && cursor.Y == c.lines, std::string(c.command_line) + ": expected " +
-                                                     std::to_string(c.lines) + " lines, the cursor is on row " +
-                                                     std::to_string(cursor.Y));
-    CloseHandle(screen.handle);
+// A case of a table is named by the table.
+struct NamedByTheTable {
+  template <typename Case>
+  std::string operator()(const testing::TestParamInfo<Case>& param_info) const {
+    return param_info.param.name;
   }
+};
+
+// Every case leaves the console's input mode as it found it.
+class ConsoleTest : public testing::Test {
+ protected:
+  void SetUp() override { input_mode_ = ModeOf(g_console_input); }
+  void TearDown() override { SetConsoleMode(g_console_input, input_mode_); }
+
+ private:
+  DWORD input_mode_ = 0;
+};
+
+TEST_F(ConsoleTest, ReportIsWrittenAtTheCursorInItsOwnColours) {
+  const Screen screen(80, 25, 0, 0);
+  EXPECT_STATUS(RunToTheEnd("VORKA.exe /h ff", ConsoleHandles(screen)), 255, "VORKA.exe /h ff");
+  ExpectScreen(screen, ReportOnTop(screen), {0, 7});
 }
 
-void WrapsAndScrollsAtTheBottom() {
-  // 20 columns, 16 rows: the banner's first line fills two rows exactly, the
-  // second needs four, the binary line two. Starting on the last row, each
-  // further row scrolls the buffer once; the console's own top rows go.
-  const Screen from_start = NewScreen(20, 16, 0, 15);
-  ExpectStatus(Run("VORKA.exe /h ff", ConsoleHandles(from_start)), 255, "VORKA.exe /h ff");
-  const Row blank = BlankRow(from_start);
-  ExpectScreen(from_start,
-               {
-                   ConsoleRow(from_start, 13),  // 13 scrolls leave two of the console's rows
-                   ConsoleRow(from_start, 14),
-                   With(blank, 0, "VORKA - The Base Con"),
-                   With(blank, 0, "verter - Version 1.0"),
-                   blank,  // the line filled its last row exactly
-                   With(blank, 0, "Copyright (c) 2026 T"),
-                   With(blank, 0, "he Vorka developers "),
-                   With(blank, 0, "- free to use and sh"),
-                   With(blank, 0, "are"),
-                   With(blank, 0, "Binary       : 11111"),
-                   With(blank, 0, "111"),
-                   With(blank, 0, "Octal        : 377"),
-                   With(blank, 0, "Decimal      : 255"),
-                   With(blank, 0, "Hexadecimal  : FF"),
-                   With(blank, 0, "Input Lenght : 2"),
-                   blank,
-               },
-               COORD{0, 15});
-  CloseHandle(from_start.handle);
+struct StatusCase {
+  const char* name;
+  const char* command_line;
+  DWORD status;
+  int lines;  // printed from row 0
+};
 
-  // Two columns before the end of the last row: they take "VO", then the
-  // buffer scrolls and the line goes on at the start of the fresh last row.
-  const Screen near_end = NewScreen(20, 16, 18, 15);
-  ExpectStatus(Run("VORKA.exe /h ff", ConsoleHandles(near_end)), 255, "VORKA.exe /h ff");
-  ExpectScreen(near_end,
-               {
-                   ConsoleRow(near_end, 13),
-                   ConsoleRow(near_end, 14),
-                   With(ConsoleRow(near_end, 15), 18, "VO"),
-                   With(blank, 0, "RKA - The Base Conve"),
-                   With(blank, 0, "rter - Version 1.0"),
-                   With(blank, 0, "Copyright (c) 2026 T"),
-                   With(blank, 0, "he Vorka developers "),
-                   With(blank, 0, "- free to use and sh"),
-                   With(blank, 0, "are"),
-                   With(blank, 0, "Binary       : 11111"),
-                   With(blank, 0, "111"),
-                   With(blank, 0, "Octal        : 377"),
-                   With(blank, 0, "Decimal      : 255"),
-                   With(blank, 0, "Hexadecimal  : FF"),
-                   With(blank, 0, "Input Lenght : 2"),
-                   blank,
-               },
-               COORD{0, 15});
-  CloseHandle(near_end.handle);
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << Quoted(c.command_line); }
+
+class ExitStatusTest : public ConsoleTest, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatusTest, CarriesAll32Bits) {
+  const StatusCase& c = GetParam();
+  const Screen screen(80, 25, 0, 0);
+  EXPECT_STATUS(RunToTheEnd(c.command_line, ConsoleHandles(screen)), c.status, c.command_line);
+  EXPECT_EQ(CursorOf(screen), std::make_pair(0, c.lines)) << "the cursor after the lines printed";
 }
 
-void ConsoleModesAreLeftBehind() {
-  struct Case {
-    DWORD output_before;
-    DWORD input_before;
-  };
-  const Case cases[] = {{0x0, 0x7}, {0x1, 0x1F7}, {0x3, 0x0}};
-  for (const Case& c : cases) {
-    const Screen screen = NewScreen(80, 25, 0, 0);
-    SetConsoleMode(screen.handle, c.output_before);
-    SetConsoleMode(g_console_input, c.input_before);
-    const std::string setup = "modes before (" + Hex(c.output_before) + ", " + Hex(c.input_before) + ")";
-    Expect(ModeOf(screen.handle) == c.output_before && ModeOf(g_console_input) == c.input_before,
-           setup + ": could not be set");
-    ExpectStatus(Run("VORKA.exe /h ff", ConsoleHandles(screen)), 255, "VORKA.exe /h ff");
-    Expect(ModeOf(screen.handle) == 3, setup + ": output mode after is " + Hex(ModeOf(screen.handle)));
-    Expect(ModeOf(g_console_input) == 0, setup + ": input mode after is " + Hex(ModeOf(g_console_input)));
-    CloseHandle(screen.handle);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Values, ExitStatusTest,
+                         testing::Values(StatusCase{"MinusFive", "VORKA.exe -5", 0xFFFFFFFB, 7},
+                                         StatusCase{"Hex80000000", "VORKA.exe /h 80000000", 0x80000000, 7},
+                                         StatusCase{"Hex7FFFFFFF", "VORKA.exe /h 7fffffff", 0x7FFFFFFF, 7},
+                                         StatusCase{"Binary11111110", "VORKA.exe /b 11111110", 254, 7},
+                                         StatusCase{"Help", "VORKA.exe /?", 0, 15},
+                                         StatusCase{"NoArgument", "VORKA.exe", 0, 15},
+                                         StatusCase{"SwitchWithoutValue", "VORKA.exe /b", 0, 0}),
+                         NamedByTheTable());
 
-void StandardOutputToAFileShowsTheLinesOnStandardError() {
-  const Screen screen = NewScreen(80, 25, 0, 0);
-  TempFile output = NewTempFile();
-  ExpectStatus(Run("VORKA.exe /h ff", {g_console_input, output.handle, screen.handle}), 255, "VORKA.exe /h ff");
-  ExpectScreen(screen, ReportOnTop(screen), COORD{0, 7});
-  Expect(SizeOf(output) == 0, "standard output file holds " + std::to_string(SizeOf(output)) + " bytes");
-  Expect(ModeOf(screen.handle) == 3, "output mode on standard error is " + Hex(ModeOf(screen.handle)));
-  Remove(output);
-  CloseHandle(screen.handle);
-}
-
-void BothOutputsToFilesShowNothingAnywhere() {
-  // The screen buffer that is shown is where stray output would land.
-  const Screen screen = NewScreen(80, 25, 0, 0);
-  const HANDLE shown = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr);
-  SetConsoleActiveScreenBuffer(screen.handle);
-  TempFile output = NewTempFile();
-  TempFile error = NewTempFile();
-  ExpectStatus(Run("VORKA.exe /h ff", {g_console_input, output.handle, error.handle}), 255, "VORKA.exe /h ff");
-  std::vector<Row> untouched;
-  for (int y = 0; y < screen.rows; ++y) untouched.push_back(ConsoleRow(screen, y));
-  ExpectScreen(screen, untouched, COORD{0, 0});
-  Expect(SizeOf(output) == 0 && SizeOf(error) == 0, "the files hold " + std::to_string(SizeOf(output)) + " and " +
-                                                        std::to_string(SizeOf(error)) + " bytes");
-  SetConsoleActiveScreenBuffer(shown);
-  CloseHandle(shown);
-  Remove(output);
-  Remove(error);
-  CloseHandle(screen.handle);
-}
-
-void StandardInputFromAFileChangesNothing() {
-  const Screen screen = NewScreen(80, 25, 0, 0);
-  SetConsoleMode(g_console_input, 0x7);
-  TempFile input = NewTempFile();
-  ExpectStatus(Run("VORKA.exe /h ff", {input.handle, screen.handle, screen.handle}), 255, "VORKA.exe /h ff");
-  ExpectScreen(screen, ReportOnTop(screen), COORD{0, 7});
-  Expect(ModeOf(g_console_input) == 0x7, "console input mode changed to " + Hex(ModeOf(g_console_input)));
-  Remove(input);
-  CloseHandle(screen.handle);
-}
-
-void ProgramNameIsCutFromTheCommandLine() {
-  // A copy of the program in a directory with blanks, for the system to find
-  // from a quoted name; the other command lines name the program file apart.
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string directory = std::string(temp) + "vorka driver dir";
-  const std::string copy = directory + "\\VORKA copy.exe";
-  CreateDirectoryA(directory.c_str(), nullptr);
-  Expect(CopyFileA(g_program.c_str(), copy.c_str(), FALSE), "setup: cannot copy the program to " + copy);
-
-  struct Case {
-    std::string command_line;
-    bool found_by_the_system;
-    DWORD status;
-    const char* length_line;  // the value text's length, as reported
-  };
-  const Case cases[] = {
-      {"\"" + copy + "\" /h ff", true, 255, "Input Lenght : 2"},
-      {"\"VORKA.exe\"/h ff", false, 255, "Input Lenght : 2"},
-      {" /h ff", false, 255, "Input Lenght : 2"},     // begins with a blank: no name
-      {"   /h   ff", false, 255, "Input Lenght : 2"},  // several blanks
-      // A tab ends the name and starts the tail: "\t/h" is no switch but
-      // the value text, which is no number.
-      {"VORKA.exe\t/h ff", false, 0, "Input Lenght : 3"},
-  };
-  for (const Case& c : cases) {
-    const Screen screen = NewScreen(80, 25, 0, 0);
-    const PROCESS_INFORMATION process =
-        Start(c.command_line, ConsoleHandles(screen), 0, c.found_by_the_system ? nullptr : g_program.c_str());
-    ExpectStatus(Finish(process), c.status, c.command_line);
-    const std::vector<Row> rows = ReadRows(screen);
-    Expect(rows[6] == With(ConsoleRow(screen, 6), 0, c.length_line),
-           Quoted(c.command_line) + ": row 6 is " + Quoted(rows[6].text));
-    CloseHandle(screen.handle);
-  }
-  DeleteFileA(copy.c_str());
-  RemoveDirectoryA(directory.c_str());
-}
-
-void DecimalQuotientKeepsAll64BitsAndANegativeValueAll32() {
+TEST_F(ConsoleTest, DecimalQuotientKeepsAll64BitsAndANegativeValueAll32) {
   // "9007201402224641.0" is M = 90072014022246410 divided by 10 on the x87
   // unit: 2^53 + 2^31 + 1 exactly at the 64-bit significand, Value 80000001h.
   // At 53-bit precision (or in doubles) the quotient ties between
@@ -483,58 +390,172 @@ void DecimalQuotientKeepsAll64BitsAndANegativeValueAll32() {
   // arithmetic, not the program's own load of the control word: that is
   // StartupTest.ExtendedPrecisionIsLoadedForTheMainRoutine.)
   const char* command_line = "VORKA.exe 9007201402224641.0";
-  const Screen screen = NewScreen(80, 25, 0, 0);
-  ExpectStatus(Run(command_line, ConsoleHandles(screen)), 0x80000001, command_line);
-  const std::vector<std::string> report = {
-      "Binary       : 10000000000000000000000000000001",
-      "Octal        : 20000000001",
-      "Decimal      :-2147483647",
-      "Hexadecimal  : 80000001",
-      "Input Lenght : 18",
-  };
-  std::vector<Row> expected = ReportOnTop(screen);
-  for (std::size_t i = 0; i < report.size(); ++i) {
-    expected[i + 2] = With(ConsoleRow(screen, static_cast<int>(i + 2)), 0, report[i]);
+  const Screen screen(80, 25, 0, 0);
+  EXPECT_STATUS(RunToTheEnd(command_line, ConsoleHandles(screen)), 0x80000001, command_line);
+  std::vector<std::string> lines = expected::Banner();
+  for (std::string& line :
+       expected::ReportLines("10000000000000000000000000000001", "20000000001", "-2147483647", "80000001", " 18")) {
+    lines.push_back(line);
   }
-  ExpectScreen(screen, expected, COORD{0, 7});
-  CloseHandle(screen.handle);
+  ExpectScreen(screen, ReportOnTop(screen, lines), {0, 7});
 }
 
-void SmallConsoleScrollsLateAndKeepsTheModes() {
-  // 20 columns, 16 rows, the cursor on the last row. The banner's first line
-  // fills two rows exactly: the scroll for the row after it waits until the
-  // next line is printed, so the blank row below it is the one that line
-  // brings. Modes before the run: output 1, input 1F7h; after: 3 and 0.
-  const Screen screen = NewScreen(20, 16, 0, 15);
+struct ScrollCase {
+  const char* name;
+  int cursor_x;  // on the last row of a 20 by 16 screen
+  std::vector<Row> (*expected)(const Screen&);
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* out) { *out << c.name; }
+
+class ScrollTest : public ConsoleTest, public testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollTest, WrapsAndScrollsAtTheBottomOfTheBuffer) {
+  const Screen screen(20, 16, GetParam().cursor_x, 15);
+  EXPECT_STATUS(RunToTheEnd("VORKA.exe /h ff", ConsoleHandles(screen)), 255, "VORKA.exe /h ff");
+  ExpectScreen(screen, GetParam().expected(screen), {0, 15});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ScrollTest,
+    testing::Values(ScrollCase{"AtTheStartOfTheLastRow", 0, ReportFromTheLastRowOfASmallScreen},
+                    ScrollCase{"TwoColumnsBeforeTheEnd", 18, ReportFromNearTheEndOfASmallScreen}),
+    NamedByTheTable());
+
+TEST_F(ConsoleTest, SmallConsoleScrollsLateAndKeepsTheModes) {
+  // The scroll for the row after the banner's first line, which fills two
+  // rows exactly, waits until the next line is printed, so the blank row
+  // below it is the one that line brings. Modes before the run: output 1,
+  // input 1F7h; after: 3 and 0.
+  const Screen screen(20, 16, 0, 15);
   SetConsoleMode(screen.handle, 0x1);
   SetConsoleMode(g_console_input, 0x1F7);
-  Expect(ModeOf(screen.handle) == 0x1 && ModeOf(g_console_input) == 0x1F7, "setup: the modes could not be set");
-  ExpectStatus(Run("VORKA.exe /h ff", ConsoleHandles(screen)), 255, "VORKA.exe /h ff");
-  const Row blank = BlankRow(screen);
-  ExpectScreen(screen,
-               {
-                   ConsoleRow(screen, 13),  // 13 scrolls leave two of the console's rows
-                   ConsoleRow(screen, 14),
-                   With(blank, 0, "VORKA - The Base Con"),
-                   With(blank, 0, "verter - Version 1.0"),
-                   blank,  // the line filled its last row exactly
-                   With(blank, 0, "Copyright (c) 2026 T"),
-                   With(blank, 0, "he Vorka developers "),
-                   With(blank, 0, "- free to use and sh"),
-                   With(blank, 0, "are"),
-                   With(blank, 0, "Binary       : 11111"),
-                   With(blank, 0, "111"),
-                   With(blank, 0, "Octal        : 377"),
-                   With(blank, 0, "Decimal      : 255"),
-                   With(blank, 0, "Hexadecimal  : FF"),
-                   With(blank, 0, "Input Lenght : 2"),
-                   blank,
-               },
-               COORD{0, 15});
-  Expect(ModeOf(screen.handle) == 3, "output mode after is " + Hex(ModeOf(screen.handle)));
-  Expect(ModeOf(g_console_input) == 0, "input mode after is " + Hex(ModeOf(g_console_input)));
-  CloseHandle(screen.handle);
+  EXPECT_TRUE(ModeOf(screen.handle) == 0x1 && ModeOf(g_console_input) == 0x1F7) << "setup: the modes could not be set";
+  EXPECT_STATUS(RunToTheEnd("VORKA.exe /h ff", ConsoleHandles(screen)), 255, "VORKA.exe /h ff");
+  ExpectScreen(screen, ReportFromTheLastRowOfASmallScreen(screen), {0, 15});
+  EXPECT_EQ(Hex(ModeOf(screen.handle)), Hex(3)) << "output mode after";
+  EXPECT_EQ(Hex(ModeOf(g_console_input)), Hex(0)) << "input mode after";
 }
+
+struct ModesCase {
+  DWORD output_before;
+  DWORD input_before;
+};
+
+void PrintTo(const ModesCase& c, std::ostream* out) {
+  *out << "modes before (" << Hex(c.output_before) << ", " << Hex(c.input_before) << ")";
+}
+
+class ConsoleModesTest : public ConsoleTest, public testing::WithParamInterface<ModesCase> {};
+
+TEST_P(ConsoleModesTest, AreLeftBehind) {
+  const ModesCase& c = GetParam();
+  const Screen screen(80, 25, 0, 0);
+  SetConsoleMode(screen.handle, c.output_before);
+  SetConsoleMode(g_console_input, c.input_before);
+  ASSERT_EQ(Hex(ModeOf(screen.handle)), Hex(c.output_before)) << "setup: output mode";
+  ASSERT_EQ(Hex(ModeOf(g_console_input)), Hex(c.input_before)) << "setup: input mode";
+  EXPECT_STATUS(RunToTheEnd("VORKA.exe /h ff", ConsoleHandles(screen)), 255, "VORKA.exe /h ff");
+  EXPECT_EQ(Hex(ModeOf(screen.handle)), Hex(3)) << "output mode after";
+  EXPECT_EQ(Hex(ModeOf(g_console_input)), Hex(0)) << "input mode after";
+}
+
+INSTANTIATE_TEST_SUITE_P(Before, ConsoleModesTest,
+                         testing::Values(ModesCase{0x0, 0x7}, ModesCase{0x1, 0x1F7}, ModesCase{0x3, 0x0}),
+                         [](const testing::TestParamInfo<ModesCase>& param_info) {
+                           return "Output" + Hex(param_info.param.output_before).substr(5) + "Input" +
+                                  Hex(param_info.param.input_before).substr(5);
+                         });
+
+TEST_F(ConsoleTest, StandardOutputToAFileShowsTheLinesOnStandardError) {
+  const Screen screen(80, 25, 0, 0);
+  const TempFile output;
+  EXPECT_STATUS(RunToTheEnd("VORKA.exe /h ff", {g_console_input, output.handle, screen.handle}), 255, "VORKA.exe /h ff");
+  ExpectScreen(screen, ReportOnTop(screen), {0, 7});
+  EXPECT_EQ(output.Size(), 0u) << "bytes in the standard output file";
+  EXPECT_EQ(Hex(ModeOf(screen.handle)), Hex(3)) << "output mode on standard error";
+}
+
+TEST_F(ConsoleTest, BothOutputsToFilesShowNothingAnywhere) {
+  // The screen buffer that is shown is where stray output would land.
+  const Screen screen(80, 25, 0, 0);
+  const HANDLE shown = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+  SetConsoleActiveScreenBuffer(screen.handle);
+  const TempFile output;
+  const TempFile error;
+  EXPECT_STATUS(RunToTheEnd("VORKA.exe /h ff", {g_console_input, output.handle, error.handle}), 255, "VORKA.exe /h ff");
+  std::vector<Row> untouched;
+  for (int y = 0; y < screen.rows; ++y) untouched.push_back(ConsoleRow(screen, y));
+  ExpectScreen(screen, untouched, {0, 0});
+  EXPECT_EQ(output.Size(), 0u) << "bytes in the standard output file";
+  EXPECT_EQ(error.Size(), 0u) << "bytes in the standard error file";
+  SetConsoleActiveScreenBuffer(shown);
+  CloseHandle(shown);
+}
+
+TEST_F(ConsoleTest, StandardInputFromAFileChangesNothing) {
+  const Screen screen(80, 25, 0, 0);
+  SetConsoleMode(g_console_input, 0x7);
+  const TempFile input;
+  EXPECT_STATUS(RunToTheEnd("VORKA.exe /h ff", {input.handle, screen.handle, screen.handle}), 255, "VORKA.exe /h ff");
+  ExpectScreen(screen, ReportOnTop(screen), {0, 7});
+  EXPECT_EQ(Hex(ModeOf(g_console_input)), Hex(0x7)) << "console input mode";
+}
+
+// A copy of the program in a folder with blanks, for the system to find
+// from a quoted name; the other command lines name the program file apart.
+// The folder is this process's own: cases may run side by side.
+constexpr char kCopyMark[] = "<copy>";
+
+struct ProgramNameCase {
+  const char* name;
+  const char* command_line;  // kCopyMark: the copy's full path, quoted
+  DWORD status;
+  const char* length_line;  // the value text's length, as reported
+};
+
+void PrintTo(const ProgramNameCase& c, std::ostream* out) { *out << Quoted(c.command_line); }
+
+class ProgramNameTest : public ConsoleTest, public testing::WithParamInterface<ProgramNameCase> {};
+
+TEST_P(ProgramNameTest, IsCutFromTheCommandLine) {
+  const ProgramNameCase& c = GetParam();
+  std::string command_line = c.command_line;
+  const char* application = g_program.c_str();
+  std::string directory;
+  std::string copy;
+  if (const std::size_t mark = command_line.find(kCopyMark); mark != std::string::npos) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    directory = std::string(temp) + "vorka driver dir " + std::to_string(GetCurrentProcessId());
+    copy = directory + "\\VORKA copy.exe";
+    CreateDirectoryA(directory.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(g_program.c_str(), copy.c_str(), FALSE)) << "setup: cannot copy the program to " << copy;
+    command_line.replace(mark, std::string_view(kCopyMark).size(), "\"" + copy + "\"");
+    application = nullptr;
+  }
+  const Screen screen(80, 25, 0, 0);
+  EXPECT_STATUS(Finish(Start(command_line, ConsoleHandles(screen), 0, application)), c.status, command_line);
+  const std::vector<Row> rows = ReadRows(screen);
+  EXPECT_EQ(rows[6], With(ConsoleRow(screen, 6), 0, c.length_line)) << "row 6 after " << Quoted(command_line);
+  if (!copy.empty()) {
+    DeleteFileA(copy.c_str());
+    RemoveDirectoryA(directory.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ProgramNameTest,
+    testing::Values(ProgramNameCase{"QuotedPathWithBlanks", "<copy> /h ff", 255, "Input Lenght : 2"},
+                    ProgramNameCase{"QuotedNameBeforeTheTail", "\"VORKA.exe\"/h ff", 255, "Input Lenght : 2"},
+                    // Begins with a blank: no name.
+                    ProgramNameCase{"LeadingBlank", " /h ff", 255, "Input Lenght : 2"},
+                    ProgramNameCase{"SeveralBlanks", "   /h   ff", 255, "Input Lenght : 2"},
+                    // A tab ends the name and starts the tail: "\t/h" is no
+                    // switch but the value text, which is no number.
+                    ProgramNameCase{"TabEndsTheName", "VORKA.exe\t/h ff", 0, "Input Lenght : 3"}),
+    NamedByTheTable());
 
 // ---- A console control event while the program runs ----
 //
@@ -547,6 +568,10 @@ void SmallConsoleScrollsLateAndKeepsTheModes() {
 
 // Exit status of the control process when no event ends it.
 constexpr DWORD kHoldStatus = 77;
+// How long a control process holds at most; the one with a handler ends
+// sooner, when the driver marks the cell behind its own.
+constexpr ULONGLONG kHoldMs = 5000;
+constexpr char kReleaseMark = 'R';
 
 // The control process: writes one cell, then waits, with no handler of its own.
 int Hold() {
@@ -555,23 +580,28 @@ int Hold() {
   cell.Attributes = kProgramColours;
   SMALL_RECT region{0, 0, 0, 0};
   WriteConsoleOutputA(GetStdHandle(STD_OUTPUT_HANDLE), &cell, COORD{1, 1}, COORD{0, 0}, &region);
-  Sleep(5000);
+  Sleep(static_cast<DWORD>(kHoldMs));
   return static_cast<int>(kHoldStatus);
 }
 
 BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
 
 // With a handler that answers TRUE, as the program's does, and busy with
-// console calls as the program is while it prints: it must run on.
+// console calls as the program is while it prints: it must run on, until
+// the driver releases it.
 int HoldKept() {
   SetConsoleCtrlHandler(KeepRunning, TRUE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   CHAR_INFO cell{};
   cell.Char.AsciiChar = 'K';
   cell.Attributes = kProgramColours;
   const ULONGLONG started = GetTickCount64();
-  while (GetTickCount64() - started < 5000) {
+  char mark = 0;
+  while (mark != kReleaseMark && GetTickCount64() - started < kHoldMs) {
     SMALL_RECT region{0, 0, 0, 0};
-    WriteConsoleOutputA(GetStdHandle(STD_OUTPUT_HANDLE), &cell, COORD{1, 1}, COORD{0, 0}, &region);
+    WriteConsoleOutputA(output, &cell, COORD{1, 1}, COORD{0, 0}, &region);
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(output, &mark, 1, COORD{1, 0}, &read);
   }
   return static_cast<int>(kHoldStatus);
 }
@@ -608,25 +638,29 @@ bool StartCaught(const std::string& command_line, const std::string& application
   return WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT;
 }
 
-// Raises the event for the caught process, gives it time to act, lets the
-// process go on and returns its exit status.
-DWORD RaiseAndRelease(const ControlEvent& event, const PROCESS_INFORMATION& process, bool* raised) {
-  *raised = GenerateConsoleCtrlEvent(event.event, event.own_group ? process.dwProcessId : 0);
-  WaitForSingleObject(process.hProcess, g_event_wait_ms);
+// Raises the event for the caught process, gives it time to act, and lets
+// it go on. False when the event could not be raised: then there is
+// nothing to wait for.
+bool RaiseAndResume(const ControlEvent& event, const PROCESS_INFORMATION& process) {
+  const bool raised = GenerateConsoleCtrlEvent(event.event, event.own_group ? process.dwProcessId : 0);
+  if (raised) WaitForSingleObject(process.hProcess, g_event_wait_ms);
   ResumeThread(process.hThread);
-  return Finish(process);
+  return raised;
 }
 
 // Runs a control process caught and raises the event for it. False when
 // the event could not be raised at all; else its exit status.
 bool RunControl(const std::string& program, const char* mode, const ControlEvent& event, DWORD* status) {
-  const Screen screen = NewScreen(80, 25, 0, 0);
+  const Screen screen(80, 25, 0, 0);
   PROCESS_INFORMATION process{};
-  Expect(StartCaught(std::string("vorka_console_driver ") + mode, program, event, screen, &process),
-         std::string("control process ") + mode + " ended before the event");
-  bool raised = false;
-  *status = RaiseAndRelease(event, process, &raised);
-  CloseHandle(screen.handle);
+  EXPECT_TRUE(StartCaught(std::string("vorka_console_driver ") + mode, program, event, screen, &process))
+      << "control process " << mode << " ended before the event";
+  const bool raised = RaiseAndResume(event, process);
+  // A control that got no event is of no use: it need not hold on.
+  if (!raised) TerminateProcess(process.hProcess, 0);
+  DWORD written = 0;
+  FillConsoleOutputCharacterA(screen.handle, kReleaseMark, 1, COORD{1, 0}, &written);
+  *status = Finish(process);
   return raised;
 }
 
@@ -635,11 +669,11 @@ bool RunControl(const std::string& program, const char* mode, const ControlEvent
 bool ControlIsEnded(const std::string& program, const ControlEvent& event) {
   DWORD status = 0;
   if (!RunControl(program, "--hold", event, &status)) return false;
-  Expect(status != kHoldStatus, std::string(event.name) + " did not end the control process " + program);
+  EXPECT_NE(status, kHoldStatus) << event.name << " did not end the control process " << program;
   return true;
 }
 
-void ControlEventDoesNotEndTheProgram() {
+TEST_F(ConsoleTest, ControlEventDoesNotEndTheProgram) {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   // The controls, this driver started again: one without a handler is
@@ -650,43 +684,40 @@ void ControlEventDoesNotEndTheProgram() {
   if (!ControlIsEnded(self, event)) {
     Note("Ctrl+Break cannot be raised on this console: Ctrl+C instead");
     event = kCtrlC;
-    Expect(ControlIsEnded(self, event), std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
+    EXPECT_TRUE(ControlIsEnded(self, event)) << event.name << ": GenerateConsoleCtrlEvent failed";
   }
   DWORD kept_status = 0;
   RunControl(self, "--hold-kept", event, &kept_status);
-  Expect(kept_status == kHoldStatus,
-         std::string(event.name) + " ended the control process that has a handler, status " + Hex(kept_status));
+  EXPECT_EQ(kept_status, kHoldStatus) << event.name << " ended the control process that has a handler";
 
   // The program, caught while it prints.
   constexpr int kAttempts = 20;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const Screen screen = NewScreen(80, 25, 0, 0);
+    const Screen screen(80, 25, 0, 0);
     PROCESS_INFORMATION process{};
     if (!StartCaught("VORKA.exe /h ff", g_program, event, screen, &process)) {
       Finish(process);
-      CloseHandle(screen.handle);
-      Expect(attempt + 1 < kAttempts, "the program always ended before it could be caught");
+      EXPECT_LT(attempt + 1, kAttempts) << "the program always ended before it could be caught";
       continue;
     }
-    bool raised = false;
-    ExpectStatus(RaiseAndRelease(event, process, &raised), 255, std::string("VORKA.exe /h ff after ") + event.name);
-    Expect(raised, std::string(event.name) + ": GenerateConsoleCtrlEvent failed");
-    ExpectScreen(screen, ReportOnTop(screen), COORD{0, 7});
-    CloseHandle(screen.handle);
+    EXPECT_TRUE(RaiseAndResume(event, process)) << event.name << ": GenerateConsoleCtrlEvent failed";
+    EXPECT_STATUS(Finish(process), 255, std::string("VORKA.exe /h ff after ") + event.name);
+    ExpectScreen(screen, ReportOnTop(screen), {0, 7});
     break;
   }
 }
 
-struct NamedCase {
-  const char* id;  // for --cases
-  const char* name;
-  void (*run)();
+// The console and the program, checked once before the cases.
+class DriverEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_NE(GetFileAttributesA(g_program.c_str()), INVALID_FILE_ATTRIBUTES) << "no program at " << g_program;
+    g_console_input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  Inheritable(), OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(g_console_input, INVALID_HANDLE_VALUE)
+        << "no console: run the driver in a console (under Wine: on a terminal)";
+  }
 };
-
-// The list given to --cases holds the id, between commas.
-bool Selected(const std::string& list, std::string_view id) {
-  return list.empty() || ("," + list + ",").find("," + std::string(id) + ",") != std::string::npos;
-}
 
 }  // namespace
 
@@ -697,17 +728,12 @@ int main(int argc, char** argv) {
   // A handler, not the inherited "ignore Ctrl+C" flag: the children must
   // get the events.
   SetConsoleCtrlHandler(KeepRunning, TRUE);
-  std::string selected;
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  testing::InitGoogleTest(&argc, argv);
   int arg = 1;
   for (; arg < argc && std::string_view(argv[arg]).starts_with("--"); ++arg) {
-    const std::string_view option = argv[arg];
-    if (option == "--emulated") {
+    if (std::string_view(argv[arg]) == "--emulated") {
       g_run_timeout_ms = 600000;
       g_event_wait_ms = 20000;
-    } else if (option == "--cases" && arg + 1 < argc) {
-      selected = argv[++arg];
     } else {
       std::printf("unknown option %s\n", argv[arg]);
       return 1;
@@ -716,60 +742,11 @@ int main(int argc, char** argv) {
   if (arg < argc) {
     g_program = argv[arg];
   } else {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
     g_program = self;
     g_program = g_program.substr(0, g_program.find_last_of("\\/") + 1) + "VORKA.exe";
   }
-  if (GetFileAttributesA(g_program.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    std::printf("no program at %s\n", g_program.c_str());
-    return 1;
-  }
-  g_console_input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                Inheritable(), OPEN_EXISTING, 0, nullptr);
-  if (g_console_input == INVALID_HANDLE_VALUE) {
-    std::printf("no console: run the driver in a console (under Wine: on a terminal)\n");
-    return 1;
-  }
-  const DWORD input_mode = ModeOf(g_console_input);
-
-  const NamedCase cases[] = {
-      {"report", "report is written at the cursor in its own colours", ReportIsWrittenAtTheCursorInItsOwnColours},
-      {"exit-status", "exit status carries all 32 bits", ExitStatusCarriesAll32Bits},
-      {"precision", "a decimal quotient in 64-bit precision, its negative Value in the exit status",
-       DecimalQuotientKeepsAll64BitsAndANegativeValueAll32},
-      {"scroll", "wraps and scrolls at the bottom of the buffer", WrapsAndScrollsAtTheBottom},
-      {"small-console", "a small console: the deferred scroll, the modes left behind",
-       SmallConsoleScrollsLateAndKeepsTheModes},
-      {"modes", "console modes are left behind", ConsoleModesAreLeftBehind},
-      {"output-to-file", "standard output to a file: lines on standard error",
-       StandardOutputToAFileShowsTheLinesOnStandardError},
-      {"both-to-files", "both outputs to files: nothing anywhere", BothOutputsToFilesShowNothingAnywhere},
-      {"input-from-file", "standard input from a file changes nothing", StandardInputFromAFileChangesNothing},
-      {"program-name", "program name is cut from the command line", ProgramNameIsCutFromTheCommandLine},
-      {"control-event", "a control event does not end the program", ControlEventDoesNotEndTheProgram},
-  };
-  int passed = 0;
-  int failed = 0;
-  for (const NamedCase& c : cases) {
-    if (!Selected(selected, c.id)) continue;
-    g_failures.clear();
-    g_notes.clear();
-    c.run();
-    if (g_failures.empty()) {
-      ++passed;
-      std::printf("ok   %s\n", c.name);
-    } else {
-      ++failed;
-      std::printf("FAIL %s\n", c.name);
-      for (const std::string& failure : g_failures) std::printf("     %s\n", failure.c_str());
-    }
-    for (const std::string& note : g_notes) std::printf("     note: %s\n", note.c_str());
-    std::fflush(stdout);
-  }
-  SetConsoleMode(g_console_input, input_mode);
-  if (!selected.empty() && passed + failed != 1 + std::count(selected.begin(), selected.end(), ',')) {
-    std::printf("FAIL --cases %s names a case that does not exist\n", selected.c_str());
-    ++failed;
-  }
-  std::printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  testing::AddGlobalTestEnvironment(new DriverEnvironment);
+  return RUN_ALL_TESTS();
 }
