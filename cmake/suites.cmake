@@ -87,8 +87,6 @@ vorka_preset_build(clang NEEDS clang++=clang)
 vorka_preset_build(linux-aarch64 NEEDS aarch64-linux-gnu-g++=g++-aarch64-linux-gnu)
 vorka_preset_build(linux-riscv64 NEEDS riscv64-linux-gnu-g++=g++-riscv64-linux-gnu)
 vorka_preset_build(linux-i686 NEEDS i686-linux-gnu-g++=g++-i686-linux-gnu)
-vorka_preset_build(mingw-i686 NEEDS i686-w64-mingw32-g++-posix=g++-mingw-w64-i686-posix)
-vorka_preset_build(mingw-x86_64 NEEDS x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix)
 
 # The release artifacts, built once: the packages, the programs and the zips
 # that users download, and SHA256SUMS. Without --allow-dirty: a release is
@@ -104,13 +102,19 @@ vorka_check(release.build
   TIMEOUT 2400 PROCESSORS 2 LABELS release build FIXTURES_SETUP release RESOURCE_LOCK release)
 
 # ---------------------------------------------------------------- tests of other builds
-# A ctest run in another build tree; the evidence of its checks stays in
-# that tree.
+# A ctest run in another build tree, build-PRESET by the fixture of that
+# preset, or the folder DIR; the evidence of its checks stays in that tree.
 function(vorka_tree_tests name preset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "LABELS;ARGS;FIXTURES;NEEDS;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT;DIR" "LABELS;ARGS;FIXTURES;NEEDS;ENVIRONMENT")
+  if(arg_DIR)
+    set(dir ${arg_DIR})
+  else()
+    set(dir ${CMAKE_SOURCE_DIR}/build-${preset})
+    list(APPEND arg_FIXTURES ${preset})
+  endif()
   vorka_check(${name}
-    COMMAND ctest --test-dir ${CMAKE_SOURCE_DIR}/build-${preset} --output-on-failure ${arg_ARGS}
-    NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${preset} ${arg_FIXTURES}
+    COMMAND ctest --test-dir ${dir} --output-on-failure ${arg_ARGS}
+    NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${arg_FIXTURES}
     ENVIRONMENT ${arg_ENVIRONMENT})
 endfunction()
 
@@ -291,39 +295,40 @@ vorka_check(standalone.page-faults
   NEEDS python3=python3 musl-gcc=musl-tools cc=gcc readelf=binutils
   TIMEOUT 600 LABELS standalone release FIXTURES_REQUIRED release)
 
-# The Windows programs under Wine, each build tree in a Wine prefix of its
-# own (tests/windows/wine_run.sh makes it), so that the 64-bit and the
-# 32-bit side run side by side; one run at a time in each prefix, which
-# serves one wineserver. The 64-bit tree's ctest runs every unit case and
-# every console driver case as a process of its own under wine64, the
-# driver in a tmux terminal. The 32-bit side (tests/windows_wine.sh): the
-# release's 32-bit program under Wine's 32-bit loader, which qemu-i386
-# emulates, with the driver's cases that only it can show, the i686 tree's
-# unit tests as one process (each 32-bit process takes about a minute to
-# start), and the release's 64-bit program.
-vorka_tree_tests(windows.x86_64 mingw-x86_64 ARGS -j2 TIMEOUT 1800 LABELS windows slow
-  NEEDS /usr/lib/wine/wine64=wine64 tmux=tmux)
+# The Windows programs under Wine: the release's own build trees, which
+# carry the tests beside the VORKA.exe that ships (release.sh --with-tests),
+# each in a Wine prefix of its own in this tree (tests/windows/wine_run.sh
+# makes it, once), so that the 64-bit and the 32-bit side run side by side;
+# one run at a time in each prefix, which serves one wineserver. The 64-bit
+# tree's ctest runs every unit case and every console driver case as a
+# process of its own under wine64, the driver in a tmux terminal. The 32-bit
+# side (tests/windows_wine.sh): the release's 32-bit program under Wine's
+# 32-bit loader, which qemu-i386 emulates, with the driver's cases that only
+# it can show, the i686 tree's unit tests as one process (each 32-bit
+# process takes about a minute to start), and the release's 64-bit program.
+set(VORKA_WINE_PREFIXES ${CMAKE_BINARY_DIR}/wine)
+vorka_tree_tests(windows.x86_64 mingw-x86_64 DIR ${VORKA_RELEASE}/builds/windows-x86_64 ARGS -j2
+  TIMEOUT 1800 LABELS windows slow NEEDS /usr/lib/wine/wine64=wine64 tmux=tmux FIXTURES release
+  ENVIRONMENT VORKA_WINE_PREFIX=${VORKA_WINE_PREFIXES}/x86_64)
 set_tests_properties(windows.x86_64 PROPERTIES RESOURCE_LOCK wine-prefix-x86_64)
 # The 32-bit side's prefix takes wineboot minutes of emulated 32-bit
 # setup: made by a fixture of its own that needs no build, so that it runs
 # beside the builds and the release.
 vorka_check(windows.prefix32
-  COMMAND tests/windows/wine_run.sh --prefix ${CMAKE_SOURCE_DIR}/build-mingw-i686/wine-prefix --32-bit-side
-    --make-prefix
+  COMMAND tests/windows/wine_run.sh --prefix ${VORKA_WINE_PREFIXES}/i686 --32-bit-side --make-prefix
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386
   TIMEOUT 1800 LABELS windows slow FIXTURES_SETUP wine-prefix-i686 FIXTURES_REQUIRED qemu
   RESOURCE_LOCK wine-prefix-i686)
-vorka_check(windows.i686 COMMAND tests/windows_wine.sh
-  ${CMAKE_SOURCE_DIR}/build-mingw-i686 ${CMAKE_SOURCE_DIR}/build-mingw-x86_64 ${VORKA_RELEASE}/dist
+vorka_check(windows.i686 COMMAND tests/windows_wine.sh ${VORKA_WINE_PREFIXES}/i686
+  ${VORKA_RELEASE}/builds/windows-i686 ${VORKA_RELEASE}/builds/windows-x86_64 ${VORKA_RELEASE}/dist
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386 tmux=tmux
-  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED mingw-i686 mingw-x86_64 release qemu wine-prefix-i686
+  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED release qemu wine-prefix-i686
   RESOURCE_LOCK wine-prefix-i686)
 
 # The 32-bit Wine run is the longest check and waits on one emulated
 # process at a time: what it needs is built first, so that it runs beside
 # the rest. The test presets run three checks at once: two slots for the
 # builds, which use both cores, and one for the Wine run beside them.
-set_tests_properties(setup.qemu build.mingw-i686 build.mingw-x86_64 release.build windows.prefix32
-  PROPERTIES COST 10000)
+set_tests_properties(setup.qemu release.build windows.prefix32 PROPERTIES COST 10000)
 set_tests_properties(windows.i686 PROPERTIES COST 5000)
 set_tests_properties(windows.x86_64 PROPERTIES COST 4000)

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-# The 32-bit side under Wine, in the i686 build tree's Wine prefix, which
-# has Wine's 32-bit side: the release's 32-bit VORKA.exe under Wine's
+# The 32-bit side under Wine, in a Wine prefix with Wine's 32-bit side: the release's 32-bit VORKA.exe under Wine's
 # 32-bit loader, which qemu-i386 emulates (these machines' kernels run no
 # 32-bit code), driven by the 64-bit console test driver; the i686 tree's
 # own tests (its ctest: the whole unit test program at once); and the
@@ -10,11 +9,14 @@
 # start, so the driver runs only the cases that the 32-bit program alone
 # can show. The 64-bit tree's cases run as that tree's ctest, one case a
 # process (the check windows.x86_64).
-#   windows_wine.sh I686_BUILD X86_64_BUILD DIST
+#   windows_wine.sh PREFIX I686_BUILD X86_64_BUILD DIST
+# PREFIX: the Wine prefix with the 32-bit side, for every 32-bit run here,
+# the i686 tree's tests included.
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
-build_i686=$1 build_x86_64=$2 dist=$3
-wine_run=(tests/windows/wine_run.sh --prefix "$build_i686/wine-prefix" --32-bit-side)
+prefix=$1 build_i686=$2 build_x86_64=$3 dist=$4
+export VORKA_WINE_PREFIX=$prefix
+wine_run=(tests/windows/wine_run.sh --prefix "$prefix" --32-bit-side)
 version=$(vorka_version)
 started=$SECONDS
 

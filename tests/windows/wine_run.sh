@@ -6,6 +6,7 @@
 # lists and runs the GoogleTest cases.
 #   wine_run.sh --prefix DIR [--32-bit-side] [--terminal] PROGRAM [ARGUMENTS...]
 #   wine_run.sh --prefix DIR [--32-bit-side] --make-prefix | --remake-prefix
+# VORKA_WINE_PREFIX, when set, names the prefix instead of --prefix.
 # A 32-bit program runs under Wine's 32-bit loader, which qemu-i386
 # emulates on these machines, a 64-bit one under wine64, as its header says.
 # --32-bit-side: the prefix has Wine's 32-bit side, which 32-bit programs
@@ -28,6 +29,9 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
+# A prefix outside the tree, for a tree made anew with every release: the
+# prefix's minutes of making are spent once.
+prefix=${VORKA_WINE_PREFIX:-$prefix}
 if [ -z "$prefix" ] || { [ -z "$make_prefix" ] && [ $# -eq 0 ]; }; then
   echo "usage: wine_run.sh --prefix DIR [--32-bit-side] [--terminal] PROGRAM [ARGUMENTS...] | --make-prefix" >&2
   exit 2
