@@ -293,7 +293,7 @@ def process_section(out):
                "status 255), in the same rounds as the glibc pair. In the tmux terminal: the same "
                "%d turns as above, against the static glibc trivial program, and against a static "
                "musl program that writes the bytes vorka writes for `/h ff` on an 80x24 terminal "
-               "in one write (tests/same_output.py records them).\n"
+               "in one write (tests/e2e/same_output.py records them).\n"
                % (musl_runs, musl_rounds, len(spans["vorka-musl"])))
     out.append("| | static glibc | static musl |")
     out.append("|---|---:|---:|")

@@ -137,7 +137,7 @@ file(GLOB vorka_fuzz_corpora LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/
   ${CMAKE_SOURCE_DIR}/fuzz/corpus/*)
 foreach(target IN LISTS vorka_fuzz_corpora)
   vorka_check(fuzz.${target}
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_check.sh ${CMAKE_SOURCE_DIR}/build-clang/fuzz/fuzz_${target}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_test.sh ${CMAKE_SOURCE_DIR}/build-clang/fuzz/fuzz_${target}
             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
     TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
@@ -145,63 +145,63 @@ endforeach()
 
 # ---------------------------------------------------------------- this build's program
 vorka_check(emulators.npm
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/emulators_setup.sh ${CMAKE_BINARY_DIR}/emulators
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/emulators_setup.sh ${CMAKE_BINARY_DIR}/emulators
   NEEDS node=nodejs npm=npm TIMEOUT 600 LABELS setup FIXTURES_SETUP emulators)
 vorka_check(emulators
-  COMMAND python3 tests/emulators_e2e.py $<TARGET_FILE:vorka> ${CMAKE_BINARY_DIR}/emulators/node_modules
+  COMMAND python3 tests/e2e/emulators_test.py $<TARGET_FILE:vorka> ${CMAKE_BINARY_DIR}/emulators/node_modules
   NEEDS python3=python3 emacs=emacs-nox node=nodejs strace=strace
   TIMEOUT 900 LABELS terminal FIXTURES_REQUIRED emulators)
-vorka_check(doc-examples COMMAND python3 tests/check_doc_examples.py $<TARGET_FILE_DIR:vorka>
+vorka_check(doc-examples COMMAND python3 tests/e2e/doc_examples_test.py $<TARGET_FILE_DIR:vorka>
   NEEDS python3=python3 tmux=tmux TIMEOUT 900 LABELS terminal)
 # The completions installed into prefixes as users install them, and from
 # the release's package, asked of bash, zsh and fish from there.
-vorka_check(completions COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
+vorka_check(completions COMMAND tests/e2e/completions_test.sh ${CMAKE_BINARY_DIR}
   NEEDS zsh=zsh fish=fish bash=bash TIMEOUT 300 LABELS completions quick)
-vorka_check(completions.package COMMAND tests/completions_test.sh ${CMAKE_BINARY_DIR}
+vorka_check(completions.package COMMAND tests/e2e/completions_test.sh ${CMAKE_BINARY_DIR}
   ${VORKA_RELEASE}/dist/vorka_${VORKA_DEBIAN_VERSION}_amd64.deb
   NEEDS zsh=zsh fish=fish TIMEOUT 300 LABELS completions package slow FIXTURES_REQUIRED release)
-vorka_check(output-folders COMMAND tests/output_folder_test.sh TIMEOUT 300 LABELS tools quick)
+vorka_check(output-folders COMMAND tests/package/output_folder_test.sh TIMEOUT 300 LABELS tools quick)
 vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools quick)
 # The tools' scripts: --help starts nothing; Ctrl+C ends a release or a
 # package build, and all it started, at once.
-vorka_check(tools.help COMMAND tests/tools_help_test.sh NEEDS strace=strace TIMEOUT 300 LABELS tools)
-vorka_check(release.dirty COMMAND tests/release_dirty_test.sh NEEDS git=git TIMEOUT 300 LABELS release tools)
-vorka_check(tools.interrupt COMMAND tests/interrupt_test.sh
+vorka_check(tools.help COMMAND tests/package/tools_help_test.sh NEEDS strace=strace TIMEOUT 300 LABELS tools)
+vorka_check(release.dirty COMMAND tests/package/release_dirty_test.sh NEEDS git=git TIMEOUT 300 LABELS release tools)
+vorka_check(tools.interrupt COMMAND tests/package/interrupt_test.sh
   NEEDS setsid=util-linux ps=procps dpkg-buildpackage=dpkg-dev dh=debhelper
   TIMEOUT 900 PROCESSORS 2 LABELS tools slow)
-vorka_check(install COMMAND tests/install_check.sh ${CMAKE_BINARY_DIR}
+vorka_check(install COMMAND tests/e2e/install_test.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
 
 # ---------------------------------------------------------------- lint
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)
-vorka_check(lint.file-modes COMMAND tests/file_modes_test.sh NEEDS git=git TIMEOUT 120 LABELS lint quick)
+vorka_check(lint.file-modes COMMAND tests/lint/file_modes_test.sh NEEDS git=git TIMEOUT 120 LABELS lint quick)
 vorka_check(lint.manpage COMMAND mandoc -T lint -W warning man/vorka.1
   NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint quick)
-vorka_check(lint.lintian-overrides COMMAND tests/lintian_overrides_test.sh
+vorka_check(lint.lintian-overrides COMMAND tests/lint/lintian_overrides_test.sh
   NEEDS lintian=lintian TIMEOUT 120 LABELS lint)
-vorka_check(lint.docs COMMAND python3 tests/docs_test.py
+vorka_check(lint.docs COMMAND python3 tests/lint/docs_test.py
   NEEDS python3=python3 man=man-db mandoc=mandoc groff=groff-base TIMEOUT 300 LABELS lint)
 # The README's figures of the set-up, counted again by apt-get.
-vorka_check(lint.setup-figures COMMAND tests/setup_figures_test.sh
+vorka_check(lint.setup-figures COMMAND tests/lint/setup_figures_test.sh
   NEEDS apt-get=apt python3=python3 TIMEOUT 1200 LABELS lint slow)
 # The power-of-ten table, the code page 437 glyphs and the icon, made again
 # by their scripts and compared with the committed files.
-vorka_check(lint.generated-files COMMAND python3 tests/generated_files_check.py
+vorka_check(lint.generated-files COMMAND python3 tests/lint/generated_files_test.py
   NEEDS python3=python3 TIMEOUT 300 LABELS lint quick)
-vorka_check(lint.cppcheck COMMAND tests/cppcheck_check.sh NEEDS cppcheck=cppcheck
+vorka_check(lint.cppcheck COMMAND tests/lint/cppcheck_test.sh NEEDS cppcheck=cppcheck
   TIMEOUT 1200 PROCESSORS 2 LABELS lint quick)
-vorka_check(lint.clang-tidy COMMAND tests/clang_tidy_check.sh ${CMAKE_SOURCE_DIR}/build-clang
+vorka_check(lint.clang-tidy COMMAND tests/lint/clang_tidy_test.sh ${CMAKE_SOURCE_DIR}/build-clang
   NEEDS clang-tidy=clang-tidy TIMEOUT 2400 PROCESSORS 2 LABELS lint slow FIXTURES_REQUIRED clang)
 
 # ---------------------------------------------------------------- the release's artifacts
-vorka_check(release.artifacts COMMAND tests/release_artifacts_check.sh ${VORKA_RELEASE}/dist
+vorka_check(release.artifacts COMMAND tests/package/release_artifacts_test.sh ${VORKA_RELEASE}/dist
   NEEDS readelf=binutils TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
-vorka_check(release.sizes COMMAND tests/sizes_check.sh ${VORKA_RELEASE}/dist ${VORKA_RELEASE}/builds
+vorka_check(release.sizes COMMAND tests/package/sizes_test.sh ${VORKA_RELEASE}/dist ${VORKA_RELEASE}/builds
   NEEDS i686-w64-mingw32-nm=binutils-mingw-w64-i686 TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
-vorka_check(release.reproducible COMMAND tests/release_reproducible_check.sh ${VORKA_RELEASE}/dist
+vorka_check(release.reproducible COMMAND tests/package/release_reproducible_test.sh ${VORKA_RELEASE}/dist
   NEEDS faketime=faketime TIMEOUT 2400 PROCESSORS 2 LABELS release slow FIXTURES_REQUIRED release
   RESOURCE_LOCK release)
-vorka_check(package.windows-zips COMMAND tests/windows_zips_check.sh ${VORKA_RELEASE}/dist
+vorka_check(package.windows-zips COMMAND tests/package/windows_zips_test.sh ${VORKA_RELEASE}/dist
   NEEDS python3=python3 i686-w64-mingw32-objdump=binutils-mingw-w64-i686
   TIMEOUT 300 LABELS package windows FIXTURES_REQUIRED release)
 foreach(architecture IN ITEMS amd64 arm64)
@@ -210,29 +210,29 @@ foreach(architecture IN ITEMS amd64 arm64)
     list(APPEND needs qemu-aarch64-static=qemu-user-static)
   endif()
   vorka_check(package.${architecture}
-    COMMAND tests/package_check.sh ${VORKA_RELEASE}/dist ${architecture}
+    COMMAND tests/package/package_test.sh ${VORKA_RELEASE}/dist ${architecture}
     NEEDS ${needs} TIMEOUT 1200 LABELS package slow FIXTURES_REQUIRED release qemu)
 endforeach()
 
 # The source package holds the sources alone; an in-place package build
 # and tools/build-deb.sh give the same bytes; nocheck by option or profile.
-vorka_check(package.source COMMAND tests/source_package_test.sh
+vorka_check(package.source COMMAND tests/package/source_package_test.sh
   NEEDS dpkg-source=dpkg-dev lintian=lintian TIMEOUT 900 LABELS package)
-vorka_check(package.same-bytes COMMAND tests/deb_same_bytes_test.sh
+vorka_check(package.same-bytes COMMAND tests/package/deb_same_bytes_test.sh
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 PROCESSORS 2 LABELS package slow)
-vorka_check(package.build-deb-options COMMAND tests/build_deb_options_test.sh
+vorka_check(package.build-deb-options COMMAND tests/package/build_deb_options_test.sh
   NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
-vorka_check(package.maintainer COMMAND tests/deb_maintainer_check.sh
+vorka_check(package.maintainer COMMAND tests/package/deb_maintainer_test.sh
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS package slow)
 # noopt compiles everything at -O0; otherwise some files are optimised for size.
-vorka_check(package.noopt COMMAND tests/deb_optimisation_test.sh
+vorka_check(package.noopt COMMAND tests/package/deb_optimisation_test.sh
   NEEDS dpkg-buildflags=dpkg-dev ninja=ninja-build TIMEOUT 600 LABELS package)
 # The release's source package as a sponsor gets it, and the package's
 # autopkgtests on the release's package, in an overlay over this system.
-vorka_check(release.source-package COMMAND tests/release_source_check.sh ${VORKA_RELEASE}/dist
+vorka_check(release.source-package COMMAND tests/package/release_source_test.sh ${VORKA_RELEASE}/dist
   NEEDS dpkg-source=dpkg-dev lintian=lintian git=git TIMEOUT 900 LABELS release package
   FIXTURES_REQUIRED release)
-vorka_check(package.autopkgtest COMMAND tests/autopkgtest_check.sh ${VORKA_RELEASE}/dist
+vorka_check(package.autopkgtest COMMAND tests/package/autopkgtest_test.sh ${VORKA_RELEASE}/dist
   NEEDS autopkgtest=autopkgtest unshare=util-linux TIMEOUT 1800 LABELS package slow
   FIXTURES_REQUIRED release)
 
@@ -241,10 +241,10 @@ vorka_check(package.autopkgtest COMMAND tests/autopkgtest_check.sh ${VORKA_RELEA
 # notices, checksums), nothing of the C++ runtime in their link maps, and
 # the end-to-end tests on the programs themselves, the aarch64 one through
 # qemu; the x86-64 one under limits on its address space.
-vorka_check(release.standalone COMMAND tests/check_linux_release.sh ${VORKA_RELEASE}/dist
+vorka_check(release.standalone COMMAND tests/package/linux_release_test.sh ${VORKA_RELEASE}/dist
   NEEDS readelf=binutils qemu-aarch64-static=qemu-user-static
   TIMEOUT 300 LABELS release standalone FIXTURES_REQUIRED release qemu)
-vorka_check(standalone.no-cxx-runtime.self-test COMMAND tests/check_no_cxx_runtime.sh --self-test
+vorka_check(standalone.no-cxx-runtime.self-test COMMAND tests/package/no_cxx_runtime_test.sh --self-test
   NEEDS g++=g++ musl-gcc=musl-tools TIMEOUT 300 LABELS standalone tools)
 foreach(cpu IN ITEMS x86_64 aarch64)
   set(program ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-${cpu})
@@ -260,28 +260,28 @@ foreach(cpu IN ITEMS x86_64 aarch64)
     CONTENT "#!/bin/sh\nexec ${runner}'${program}' \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   vorka_check(standalone.${cpu}.no-cxx-runtime
-    COMMAND tests/check_no_cxx_runtime.sh ${VORKA_RELEASE}/builds/linux-musl-${cpu}/vorka.map
+    COMMAND tests/package/no_cxx_runtime_test.sh ${VORKA_RELEASE}/builds/linux-musl-${cpu}/vorka.map
     TIMEOUT 60 LABELS standalone release FIXTURES_REQUIRED release)
   vorka_check(standalone.${cpu}.terminal
-    COMMAND python3 tests/terminal_e2e.py ${CMAKE_BINARY_DIR}/standalone-${cpu}/vorka
+    COMMAND python3 tests/e2e/terminal_test.py ${CMAKE_BINARY_DIR}/standalone-${cpu}/vorka
     NEEDS ${needs} TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release qemu)
   vorka_check(standalone.${cpu}.doc-examples
-    COMMAND python3 tests/check_doc_examples.py ${CMAKE_BINARY_DIR}/standalone-${cpu}
+    COMMAND python3 tests/e2e/doc_examples_test.py ${CMAKE_BINARY_DIR}/standalone-${cpu}
     NEEDS ${needs} TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release qemu)
 endforeach()
 vorka_check(standalone.x86_64.emulators
-  COMMAND python3 tests/emulators_e2e.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+  COMMAND python3 tests/e2e/emulators_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
     ${CMAKE_BINARY_DIR}/emulators/node_modules
   NEEDS python3=python3 emacs=emacs-nox node=nodejs strace=strace
   TIMEOUT 900 LABELS standalone terminal slow FIXTURES_REQUIRED release emulators)
 vorka_check(standalone.x86_64.memory-limits
-  COMMAND python3 tests/memory_limits_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+  COMMAND python3 tests/e2e/memory_limits_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
   NEEDS python3=python3 TIMEOUT 300 LABELS standalone slow FIXTURES_REQUIRED release)
 # The system calls of a run, without a terminal and in a tmux pane: the
 # standalone program's few, and glibc's programs (this tree's, static, and
 # the package's, dynamic) only a few more than a program that returns 0.
 vorka_check(release.syscalls
-  COMMAND python3 tests/syscalls_check.py
+  COMMAND python3 tests/e2e/syscalls_test.py
     --musl ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
     --static $<TARGET_FILE:vorka> --deb ${VORKA_RELEASE}/dist/vorka_${PROJECT_VERSION}_amd64.deb
     --cxx ${CMAKE_CXX_COMPILER}
@@ -291,7 +291,7 @@ vorka_check(release.syscalls
 # Its page faults, no more than a static musl program's that writes the
 # same bytes (cmake/linux-musl.cmake lays the program out for that).
 vorka_check(standalone.page-faults
-  COMMAND python3 tests/page_faults_check.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+  COMMAND python3 tests/e2e/page_faults_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
   NEEDS python3=python3 musl-gcc=musl-tools cc=gcc readelf=binutils
   TIMEOUT 600 LABELS standalone release FIXTURES_REQUIRED release)
 
@@ -302,7 +302,7 @@ vorka_check(standalone.page-faults
 # one run at a time in each prefix, which serves one wineserver. The 64-bit
 # tree's ctest runs every unit case and every console driver case as a
 # process of its own under wine64, the driver in a tmux terminal. The 32-bit
-# side (tests/windows_wine.sh): the release's 32-bit program under Wine's
+# side (tests/windows/i686_test.sh): the release's 32-bit program under Wine's
 # 32-bit loader, which qemu-i386 emulates, with the driver's cases that only
 # it can show, the i686 tree's unit tests as one process (each 32-bit
 # process takes about a minute to start), and the release's 64-bit program.
@@ -319,7 +319,7 @@ vorka_check(windows.prefix32
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386
   TIMEOUT 1800 LABELS windows slow FIXTURES_SETUP wine-prefix-i686 FIXTURES_REQUIRED qemu
   RESOURCE_LOCK wine-prefix-i686)
-vorka_check(windows.i686 COMMAND tests/windows_wine.sh ${VORKA_WINE_PREFIXES}/i686
+vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXES}/i686
   ${VORKA_RELEASE}/builds/windows-i686 ${VORKA_RELEASE}/builds/windows-x86_64 ${VORKA_RELEASE}/dist
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386 tmux=tmux
   TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED release qemu wine-prefix-i686

@@ -20,7 +20,7 @@ if(NOT VORKA_BUILD_TESTS)
   return()
 endif()
 
-# The unit tests link tests/fake_winapi.cc, an in-memory console that defines
+# The unit tests link tests/unit/fake_winapi.cc, an in-memory console that defines
 # the console and process calls itself; beside the dllimport declarations of
 # <windows.h> those definitions clash. So the libraries that call the API are
 # built a second time, against the stand-in header (plain C++, no system

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 """The program's texts as the checks expect them, from tests/expected/,
-the files that the unit tests are built with too (tests/expected_texts.h.in):
+the files that the unit tests are built with too (tests/unit/expected_texts.h.in):
 
 - banner.txt: the two banner lines;
 - usage.txt: the usage text that follows the banner;

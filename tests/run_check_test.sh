@@ -6,7 +6,7 @@
 # full run, processes that end with their check however it ends, and an
 # installed Vorka hidden from the check.
 set -uo pipefail
-source "$(dirname "$0")/check_lib.sh"
+source "$(dirname "$0")/lib.sh"
 root=$work/evidence
 run_check=$source_dir/tests/run_check.sh
 # The full run's setting, from the ctest run that runs this check, must not

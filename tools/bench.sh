@@ -16,7 +16,7 @@
 #    does there (writes nothing, ends with the same status), in the same
 #    rounds; and its report in the same tmux terminal against the static
 #    glibc trivial program and against a static musl program that writes
-#    the same bytes in one write (tests/same_output.py records them on an
+#    the same bytes in one write (tests/e2e/same_output.py records them on an
 #    80x24 terminal).
 # Every ratio compares measurements of the same run. Needs the packages of
 # tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux, strace,
@@ -48,8 +48,8 @@ floor_musl=$PWD/$BUILD/floor-musl
 report_musl=$PWD/$BUILD/report-musl
 cc -O2 -static -s -o "$trivial" bench/trivial.c
 musl-gcc -O2 -static -s -o "$trivial_musl" bench/trivial.c
-python3 tests/same_output.py "$RESULTS/floor-musl.c" "$vorka_musl" /h ff
-python3 tests/same_output.py --terminal "$RESULTS/report-musl.c" "$vorka_musl" /h ff
+python3 tests/e2e/same_output.py "$RESULTS/floor-musl.c" "$vorka_musl" /h ff
+python3 tests/e2e/same_output.py --terminal "$RESULTS/report-musl.c" "$vorka_musl" /h ff
 musl-gcc -O2 -static -s -o "$floor_musl" "$RESULTS/floor-musl.c"
 musl-gcc -O2 -static -s -o "$report_musl" "$RESULTS/report-musl.c"
 stat -c '%n %s' "$vorka" "$trivial" "$vorka_musl" "$trivial_musl" "$floor_musl" "$report_musl" |

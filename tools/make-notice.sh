@@ -10,7 +10,7 @@
 # MAP, the linker's map of the program (vorka.map in its build folder), names
 # what the program holds: the notice lists the members of libgcc.a in it, and
 # the script fails when the map shows the C++ library or the exception
-# runtime (tests/check_no_cxx_runtime.sh), or a C library other than musl's.
+# runtime (tests/package/no_cxx_runtime_test.sh), or a C library other than musl's.
 # -h, --help: this text.
 case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
@@ -55,7 +55,7 @@ case $exception in
 esac
 
 [ -r "$map" ] || fail "cannot read $map"
-tests/check_no_cxx_runtime.sh "$map" >&2 || fail "$map: the program holds the C++ library or the exception runtime"
+tests/package/no_cxx_runtime_test.sh "$map" >&2 || fail "$map: the program holds the C++ library or the exception runtime"
 grep -q "/$cpu-linux-musl/libc\.a(" "$map" || fail "$map: the program holds no musl C library for $cpu"
 if grep -Eq '(^|[/[:space:]])libc\.a\(' <(grep -v "/$cpu-linux-musl/libc\.a(" "$map"); then
   fail "$map: the program holds another C library than musl's"

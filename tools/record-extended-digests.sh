@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-# Records tests/extended_digests.inc: the digests of the generated extended
-# arithmetic cases (tests/extended_cases.h) as the x87 unit computes them.
+# Records tests/unit/extended_digests.inc: the digests of the generated extended
+# arithmetic cases (tests/unit/extended_cases.h) as the x87 unit computes them.
 # Run on x86 after changing the cases; every build then checks its own
-# arithmetic against them (tests/extended_digest_test.cc).
+# arithmetic against them (tests/unit/extended_digest_test.cc).
 # Build directory: build-record-digests.
 # -h, --help: this text.
 case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
@@ -23,7 +23,7 @@ step 1800 cmake --build "$build" -j2 --target vorka_tests
 # The digests are recorded as test properties whether or not they match.
 step 600 "$build/vorka_tests" --gtest_filter='Groups/ExtendedDigestTest.*' \
   --gtest_output="xml:$build/digests.xml" >/dev/null || true
-python3 - "$build/digests.xml" tests/extended_digests.inc <<'PYTHON'
+python3 - "$build/digests.xml" tests/unit/extended_digests.inc <<'PYTHON'
 import sys
 import xml.etree.ElementTree as tree
 

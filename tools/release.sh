@@ -33,7 +33,7 @@ usage() {
 # The same sources give the same bytes, wherever they lie and whenever they
 # are built: times come from SOURCE_DATE_EPOCH, file modes from a fixed
 # umask, and no path or clock reading gets into an artifact
-# (tests/release_reproducible_check.sh). Ctrl+C ends the script and every
+# (tests/package/release_reproducible_test.sh). Ctrl+C ends the script and every
 # build it started (tools/steps.sh).
 set -euo pipefail
 builds= allow_dirty=no with_tests=OFF

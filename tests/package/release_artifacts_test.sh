@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
+# The release's artifacts are whole: SHA256SUMS lists and verifies each, the
+# Linux program gives its exit status, and each dbgsym package holds the
+# debug symbols of its program. (The zips: tests/package/windows_zips_test.sh and
+# the Wine check; the standalone programs: tests/package/linux_release_test.sh.)
+#   release_artifacts_test.sh DIST
+set -uo pipefail
+source "$(dirname "$0")/../lib.sh"
+dist=$1
+version=$(vorka_version)
+debian_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+
+if (cd "$dist" && sha256sum --check --strict SHA256SUMS >/dev/null); then
+  ok "SHA256SUMS verifies every artifact"
+else
+  fail "SHA256SUMS does not verify"
+fi
+expected=("vorka-$version-Linux-x86_64" "vorka-$version-Linux-x86_64-NOTICE.txt"
+  "vorka-$version-Linux-aarch64" "vorka-$version-Linux-aarch64-NOTICE.txt"
+  "vorka-$version-x86_64-linux-musl.tar.gz" "vorka-$version-aarch64-linux-musl.tar.gz"
+  "vorka_${debian_version}_amd64.deb" "vorka_${debian_version}_arm64.deb"
+  "vorka-dbgsym_${debian_version}_amd64.deb" "vorka-dbgsym_${debian_version}_arm64.deb"
+  "vorka_${version}.orig.tar.gz" "vorka_$debian_version.dsc" "vorka_$debian_version.debian.tar.xz"
+  "vorka_${debian_version}_source.changes"
+  "vorka-$version-Windows-i686.zip" "vorka-$version-Windows-x86_64.zip")
+# These and no others: no build's .buildinfo or binary .changes, which name
+# this machine's packages.
+if diff -u <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
+    <(sed 's/^[0-9a-f]*  //' "$dist/SHA256SUMS" | LC_ALL=C sort) >"$work/names.diff"; then
+  ok "SHA256SUMS lists the release's artifacts"
+else
+  cat "$work/names.diff"
+  fail "SHA256SUMS lists other artifacts than the release's (- missing, + not expected)"
+fi
+
+status=0
+timeout 10 "$dist/vorka-$version-Linux-x86_64" /h ff >/dev/null 2>&1 </dev/null || status=$?
+[ "$status" -eq 255 ] || fail "the released Linux program: vorka /h ff exited $status, not 255"
+
+for architecture in amd64 arm64; do
+  rm -rf "$work/deb" && mkdir -p "$work/deb"
+  dpkg-deb -x "$dist/vorka_${debian_version}_$architecture.deb" "$work/deb"
+  dpkg-deb -x "$dist/vorka-dbgsym_${debian_version}_$architecture.deb" "$work/deb"
+  build_id=$(readelf -n "$work/deb/usr/bin/vorka" | sed -n 's/.*Build ID: //p')
+  debug_file=$work/deb/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+  [ -n "$build_id" ] && [ -f "$debug_file" ] ||
+    fail "vorka-dbgsym ($architecture) holds no debug file for the program's build ID '$build_id'"
+done
+[ "$failures" -eq 0 ] && ok "the release's artifacts are whole and run"
+check_end

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vorka developers
+# SPDX-License-Identifier: MIT
+# The release is reproducible byte for byte: tools/release.sh runs again on a
+# copy of the sources in a folder of another name, with the clock three days
+# ahead (faketime) and another umask, and every artifact must come out the
+# same as those of the release build given.
+#   release_reproducible_test.sh DIST
+set -uo pipefail
+source "$(dirname "$0")/../lib.sh"
+dist=$1
+# The copy gets the sources' time, which it could not tell without its git
+# history.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+second=$work/another-folder/sources
+mkdir -p "$second"
+git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$second"
+
+started=$SECONDS
+if ! (umask 077 && cd "$work" && faketime '+3 days' "$second/tools/release.sh" \
+        --builds "$work/builds-second" "$work/dist-second") >"$work/second.log" 2>&1; then
+  tail -n 60 "$work/second.log"
+  fail "the second release build"
+  check_end
+fi
+echo "the second build took $((SECONDS - started)) s"
+names_first=$(cd "$dist" && ls)
+names_second=$(cd "$work/dist-second" && ls)
+[ "$names_first" = "$names_second" ] || fail "different artifacts: $names_first / $names_second"
+for name in $names_first; do
+  if cmp -s "$dist/$name" "$work/dist-second/$name"; then
+    ok "$name: the same bytes ($(stat -c %s "$dist/$name") bytes)"
+  else
+    fail "$name differs between the builds"
+  fi
+done
+# The evidence folder keeps the second build only when it differs.
+[ "$failures" -eq 0 ] && rm -rf "$work/builds-second" "$second"
+check_end
