@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-"""Checks the sizes that README.md's tables give for the release's files
+"""Checks the sizes that the tables of README.md (the downloads) and
+CONTRIBUTING.md (every artifact of a release) give for the release's files
 against the files themselves, or writes the real sizes in.
 
 usage: tools/readme-sizes.py DIST [--write]
@@ -13,13 +14,14 @@ sizes read (a row with an empty size cell aside): in KiB, with one decimal below
 each" when every file of the row reads the same, else one size per file in
 the order named. With --write, README.md gets the real sizes; without, a
 difference is an error (status 1), with the command that writes them.
+Each document must hold at least one such table.
 """
 import os
 import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-README = os.path.join(ROOT, "README.md")
+DOCUMENTS = ("README.md", "CONTRIBUTING.md")
 
 
 def size_text(size):
@@ -46,8 +48,25 @@ def main(argv):
         print("usage: tools/readme-sizes.py DIST [--write]", file=sys.stderr)
         return 2
     dist, write = argv[1], len(argv) == 3
-    lines = open(README, encoding="utf-8").read().split("\n")
-    faults, rows, sized = [], 0, False
+    faults, counted = [], []
+    for document in DOCUMENTS:
+        rows = check_document(document, dist, write, faults)
+        counted.append("%s's %d" % (document, rows))
+    for fault in faults:
+        print("FAIL: " + fault)
+    if faults:
+        print("The sizes are written in by: tools/readme-sizes.py %s --write" % dist)
+        return 1
+    print("ok: %s rows of sizes are those of %s" % (" and ".join(counted), dist))
+    return 0
+
+
+def check_document(document, dist, write, faults):
+    """The rows of sizes in one document, checked or written; the faults
+    are added to the list given."""
+    path = os.path.join(ROOT, document)
+    lines = open(path, encoding="utf-8").read().split("\n")
+    own_faults, rows, sized = [], 0, False
     for index, line in enumerate(lines):
         if not line.startswith("|"):
             sized = False
@@ -62,8 +81,8 @@ def main(argv):
         names = re.findall(r"`([^`]+)`", row[0])
         missing = [name for name in names if not os.path.isfile(os.path.join(dist, name))]
         if not names or missing:
-            faults.append("README.md:%d names %s, which %s does not hold" % (
-                index + 1, ", ".join(missing) or "no file", dist))
+            own_faults.append("%s:%d names %s, which %s does not hold" % (
+                document, index + 1, ", ".join(missing) or "no file", dist))
             continue
         rows += 1
         real = row_sizes(dist, names)
@@ -71,20 +90,15 @@ def main(argv):
             if write:
                 lines[index] = line[:line.rstrip().rstrip("|").rstrip().rfind("|") + 1] + " %s |" % real
             else:
-                faults.append("README.md:%d gives %s for %s; the release's files are %s" % (
-                    index + 1, row[-1], ", ".join(names), real))
+                own_faults.append("%s:%d gives %s for %s; the release's files are %s" % (
+                    document, index + 1, row[-1], ", ".join(names), real))
     if rows == 0:
-        faults.append("README.md has no table of the release's files with their sizes")
-    if write and not faults:
-        with open(README, "w", encoding="utf-8") as out:
+        own_faults.append("%s has no table of the release's files with their sizes" % document)
+    if write and not own_faults:
+        with open(path, "w", encoding="utf-8") as out:
             out.write("\n".join(lines))
-    for fault in faults:
-        print("FAIL: " + fault)
-    if faults:
-        print("The sizes are written in by: tools/readme-sizes.py %s --write" % dist)
-        return 1
-    print("ok: README.md's %d rows of sizes are those of %s" % (rows, dist))
-    return 0
+    faults += own_faults
+    return rows
 
 
 if __name__ == "__main__":

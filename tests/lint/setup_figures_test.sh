@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 #
-# The README's figures for the set-up, counted again: tools/count-setup.sh
+# The documents' figures for the set-up, counted again: tools/count-setup.sh
 # prints what tools/setup-debian.sh and tools/setup-debian.sh --all install
-# on a minimal Debian system, and the figures that README.md gives must be
-# those, in that order (the first, or both), each set in one sentence:
+# on a minimal Debian system, and the figures that README.md (the build's)
+# and CONTRIBUTING.md (the tests') give must be those, in that order, each
+# set in one sentence:
 #   "... N packages ..., N MB to download and N MB installed ..."
 #   tests/lint/setup_figures_test.sh
 # The count reads this machine's package lists: after an update of Debian's
@@ -38,12 +39,13 @@ elif [ "$status" -ne 0 ]; then
   exit 1
 fi
 
-python3 - README.md "$counted" <<'EOF'
+python3 - "$counted" README.md CONTRIBUTING.md <<'EOF'
 import re
 import sys
 
-readme = " ".join(open(sys.argv[1], encoding="utf-8").read().split())
-counted = [line for line in sys.argv[2].split("\n") if line.strip()]
+documents = sys.argv[2:]
+readme = " ".join(" ".join(open(name, encoding="utf-8").read().split()) for name in documents)
+counted = [line for line in sys.argv[1].split("\n") if line.strip()]
 figure = r"(\d[\d,]*)"
 sentence = re.compile(figure + r" packages[^.]*?" + figure + r" MB to download[^.]*?" +
                       figure + r" MB installed")
@@ -59,8 +61,8 @@ for line in counted:
 found = sentence.findall(readme)
 failures = 0
 if not found or len(found) > len(expected):
-    print("FAIL: README.md gives %d sets of figures (%s), tools/count-setup.sh counts %d:\n%s" % (
-        len(found), "; ".join(", ".join(f) for f in found), len(expected), "\n".join(counted)))
+    print("FAIL: %s give %d sets of figures (%s), tools/count-setup.sh counts %d:\n%s" % (
+        " and ".join(documents), len(found), "; ".join(", ".join(f) for f in found), len(expected), "\n".join(counted)))
     sys.exit(1)
 def near(written, counted):
     # Debian's updates move the sizes a little from day to day: a figure
@@ -71,11 +73,11 @@ def near(written, counted):
 
 for (label, numbers), written in zip(expected, found):
     if not all(near(w, n) for w, n in zip(written, numbers)):
-        print("FAIL: README.md says %s packages, %s MB to download and %s MB installed for %s; "
+        print("FAIL: the documents say %s packages, %s MB to download and %s MB installed for %s; "
               "tools/count-setup.sh counts %s, %s MB and %s MB (3 %% either way is taken)"
               % (written + (label,) + numbers))
         failures += 1
     else:
-        print("ok: README.md's figures for %s: %s packages, %s MB, %s MB" % ((label,) + numbers))
+        print("ok: the documents' figures for %s: %s packages, %s MB, %s MB" % ((label,) + numbers))
 sys.exit(1 if failures else 0)
 EOF
