@@ -283,7 +283,7 @@ vorka_check(standalone.x86_64.memory-limits
 vorka_check(release.syscalls
   COMMAND python3 tests/e2e/syscalls_test.py
     --musl ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
-    --static $<TARGET_FILE:vorka> --deb ${VORKA_RELEASE}/dist/vorka_${PROJECT_VERSION}_amd64.deb
+    --static $<TARGET_FILE:vorka> --deb ${VORKA_RELEASE}/dist/vorka_${VORKA_DEBIAN_VERSION}_amd64.deb
     --cxx ${CMAKE_CXX_COMPILER}
   NEEDS python3=python3 strace=strace tmux=tmux readelf=binutils dpkg-deb=dpkg
         dpkg-buildflags=dpkg-dev
