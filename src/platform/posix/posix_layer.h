@@ -20,8 +20,9 @@ bool RememberProcessArguments(int argc, const char* const* argv);
 // back. ExitProcess does it; false when the terminal cannot be written to.
 bool FlushConsoleOutput();
 
-// Back to the console state of a new process: the cursors on a terminal not
-// seen before, the modes as a console starts with them.
+// Back to the console state of a new process: nothing learned of any
+// descriptor yet, the cursors on a terminal not drawn on before, the modes
+// as a console starts with them.
 void ForgetConsoleState();
 
 // A handle is a file descriptor moved clear of NULL and INVALID_HANDLE_VALUE.
