@@ -165,6 +165,9 @@ vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools q
 # The tools' scripts: --help starts nothing; Ctrl+C ends a release or a
 # package build, and all it started, at once.
 vorka_check(tools.help COMMAND tests/package/tools_help_test.sh NEEDS strace=strace TIMEOUT 300 LABELS tools)
+# How the size tables' figures are read from a release's files.
+vorka_check(tools.readme-sizes COMMAND python3 tests/package/readme_sizes_test.py
+  NEEDS python3=python3 TIMEOUT 120 LABELS tools quick)
 vorka_check(release.dirty COMMAND tests/package/release_dirty_test.sh NEEDS git=git TIMEOUT 300 LABELS release tools)
 vorka_check(tools.interrupt COMMAND tests/package/interrupt_test.sh
   NEEDS setsid=util-linux ps=procps dpkg-buildpackage=dpkg-dev dh=debhelper

@@ -10,12 +10,15 @@ usage: tools/readme-sizes.py DIST [--write]
 DIST is a release folder (tools/release.sh). A table with a last column
 "Size" is read row by row: the files a row names in its first cell, each
 in backquotes, must all be in DIST, and its size cell must read as their
-sizes read (a row with an empty size cell aside): in KiB, with one decimal below 16 KiB and whole above; "N KiB
-each" when every file of the row reads the same, else one size per file in
-the order named. With --write, README.md gets the real sizes; without, a
-difference is an error (status 1), with the command that writes them.
+sizes read (a row with an empty size cell aside): in KiB, with one decimal
+below 16 KiB and whole above; "N KiB each" when every file of the row reads
+the same, else one size per file in the order named. A size within 16 bytes
+of the edge between two figures may read as either. With --write, the
+documents get the real sizes; without, a difference is an error (status 1),
+with the command that writes them.
 Each document must hold at least one such table.
 """
+import itertools
 import os
 import re
 import sys
@@ -29,11 +32,26 @@ def size_text(size):
     return ("%.1f KiB" % kib) if kib < 16 else ("%d KiB" % round(kib))
 
 
-def row_sizes(dist, names):
-    texts = [size_text(os.path.getsize(os.path.join(dist, name))) for name in names]
+# The archives hold the time of the commit they are made from, and a
+# compressed archive's size moves by a few bytes with it: a size this close
+# to the edge between two figures may read as either.
+EDGE_BYTES = 16
+
+
+def row_text(texts):
     if len(texts) > 1 and len(set(texts)) == 1:
         return texts[0] + " each"
     return ", ".join(texts)
+
+
+def row_sizes(dist, names):
+    """The row's size cell as the files read, and every reading that a few
+    bytes more or less would give."""
+    sizes = [os.path.getsize(os.path.join(dist, name)) for name in names]
+    readings = [sorted({size_text(max(size + delta, 0)) for delta in (-EDGE_BYTES, 0, EDGE_BYTES)})
+                for size in sizes]
+    return row_text([size_text(size) for size in sizes]), \
+        {row_text(list(texts)) for texts in itertools.product(*readings)}
 
 
 def cells(line):
@@ -85,8 +103,8 @@ def check_document(document, dist, write, faults):
                 document, index + 1, ", ".join(missing) or "no file", dist))
             continue
         rows += 1
-        real = row_sizes(dist, names)
-        if row[-1] != real:
+        real, readings = row_sizes(dist, names)
+        if row[-1] not in readings or (write and row[-1] != real):
             if write:
                 lines[index] = line[:line.rstrip().rstrip("|").rstrip().rfind("|") + 1] + " %s |" % real
             else:

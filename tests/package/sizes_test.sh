@@ -41,7 +41,9 @@ windows=$builds/windows-i686
 mkdir -p "$work/zip"
 unzip -q -o "$dist/vorka-$version-Windows-i686.zip" VORKA.exe -d "$work/zip"
 check_size "$work/zip/VORKA.exe" "$windows_limit"
-mapfile -t objects < <(find "$windows/CMakeFiles" -path '*/vorka*.dir/*' -name '*.obj' | sort)
+# The program's own targets; the tree holds the test programs' objects too.
+mapfile -t objects < <(find "$windows/CMakeFiles" -name '*.obj' -regextype posix-extended \
+  -regex '.*/CMakeFiles/vorka(_convert_parts|_convert|_console|_front|_startup|_platform)?\.dir/.*' | sort)
 if [ "${#objects[@]}" -lt 5 ]; then
   fail "only ${#objects[@]} objects of the program found in $windows"
 else

@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 """Checks VORKA.exe as a Windows program file, reading it byte by byte: a
-32-bit (PE32, i386) console program whose resources hold the icon group
-APPICON with one 32x32 image in 256 colours, and the version record.
+32-bit (PE32, i386) console program with no time in its header, whose
+resources hold the icon group APPICON with one 32x32 image in 256 colours,
+and the version record.
 
     tests/package/windows_exe.py VORKA.exe [--icon res/vorka.ico] [--x86-64]
 
@@ -48,7 +49,7 @@ class PeFile:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        (self.machine, section_count, _, _, _, optional_size,
+        (self.machine, section_count, self.time_stamp, _, _, optional_size,
          _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
@@ -130,6 +131,9 @@ def check(pe, icon_file, x86_64=False):
         yield pe.machine == IMAGE_FILE_MACHINE_I386, "machine i386 (%#x)" % pe.machine
         yield pe.magic == PE32_MAGIC, "PE32, not PE32+ (magic %#x)" % pe.magic
     yield pe.subsystem == SUBSYSTEM_WINDOWS_CUI, "console subsystem (%d)" % pe.subsystem
+    # A time in the header would make each build, or each packing, of the
+    # same sources a different file.
+    yield pe.time_stamp == 0, "no time in the file header (%#x)" % pe.time_stamp
 
     resources = pe.resources()
     groups = {name: data for (kind, name, _), data in resources.items() if kind == RT_GROUP_ICON}
