@@ -60,5 +60,14 @@ const wasi = new WASI({
 const imports = typeof wasi.getImportObject === 'function'
   ? wasi.getImportObject()
   : { wasi_snapshot_preview1: wasi.wasiImport };
-const { instance } = await WebAssembly.instantiate(readFileSync(modulePath), imports);
+let bytes;
+try {
+  bytes = readFileSync(modulePath);
+} catch (error) {
+  // As a start-up that cannot set up its state ends: 255, before output.
+  process.stderr.write(`vorka-node.mjs: cannot read ${modulePath}: ${error.message}\n`
+    + 'Build it with the wasm32-wasi preset, put it beside this file or name it in VORKA_WASM.\n');
+  process.exit(255);
+}
+const { instance } = await WebAssembly.instantiate(bytes, imports);
 process.exitCode = wasi.start(instance);

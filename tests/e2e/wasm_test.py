@@ -12,7 +12,8 @@ Usage: wasm_test.py RUNNER MODULE NATIVE
 - The runner: for every tail of the table, on pseudo-terminals of several
   sizes and with no terminal at all, the runner under node sends the
   terminal the same bytes as the Unix program does, and ends with the same
-  status; node itself says nothing on the terminal. The same bytes mean the
+  status; node itself says nothing on the terminal. Without its module the
+  runner says why and ends with 255. The same bytes mean the
   same screen, which the terminal checks prove for the Unix program.
 - The module as any host runs it (tests/e2e/wasi_host.mjs): COLUMNS and
   LINES, both decimal, are a terminal of that size and nothing else is
@@ -103,6 +104,20 @@ def compare_runner(runner, native, tail, size, env):
         failures.append("sent %r\n the Unix program %r" % (output[:600], expected[:600]))
     if stderr:
         failures.append("node wrote to stderr: %r" % stderr[:400])
+    return failures
+
+
+def missing_module_case(runner, env):
+    """The runner without its module says so and ends as a failed start-up."""
+    missing = dict(env, VORKA_WASM=os.path.join(os.path.dirname(env["VORKA_WASM"]), "missing.wasm"))
+    status, output, stderr = run(["node", runner, "5"], None, missing)
+    failures = []
+    if status != 255:
+        failures.append("status %s, not 255" % status)
+    if output:
+        failures.append("wrote %r to stdout" % output[:200])
+    if b"missing.wasm" not in stderr:
+        failures.append("no word of the missing module on stderr: %r" % stderr[:400])
     return failures
 
 
@@ -199,6 +214,7 @@ def main():
         for tail in TAILS:
             cases.run("runner, %s: %s" % (size_name(size), title(tail)), compare_runner, runner,
                       native, tail, size, env)
+    cases.run("runner without its module: 255 and why", missing_module_case, runner, env)
     for name, args, host_env, tail, size, heap_allowed in HOST_CASES:
         cases.run("host, %s (%s)" % (name, size_name(size)), host_case, module, native, args,
                   host_env, tail, size, heap_allowed)
