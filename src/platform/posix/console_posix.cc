@@ -7,8 +7,9 @@
 //
 // What the calls need of a descriptor is learned from it once per run, the
 // first time a call needs it: whether it is a terminal and how big, both from
-// one question (terminal_query.h: on POSIX one TIOCGWINSZ). Every later call is answered from that. Standard input is
-// never asked: nothing draws on it, and its mode is only a record.
+// one question (terminal_query.h; on POSIX one TIOCGWINSZ). Every later call
+// is answered from that. Standard input is never asked: nothing draws on it,
+// and its mode is only a record.
 //
 // The screen buffer has the terminal's size, and the cursor starts at
 // column 0 of its last row: on the terminal, that is wherever its cursor
