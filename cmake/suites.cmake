@@ -13,7 +13,7 @@
 #    fails) and turns a missing tool into a skip with its reason, or into a
 #    failure in the full run (VORKA_FULL_RUN=1).
 # Labels: unit, platform, terminal, completions, tools, lint, windows,
-# cross, package, release, standalone, fuzz, sanitizer, build, setup, slow,
+# cross, wasm, package, release, standalone, fuzz, sanitizer, build, setup, slow,
 # and quick on the checks of the quick round beside this tree's unit and
 # platform cases. `ctest --preset dev -L LABEL` runs one suite.
 
@@ -87,6 +87,10 @@ vorka_preset_build(clang NEEDS clang++=clang)
 vorka_preset_build(linux-aarch64 NEEDS aarch64-linux-gnu-g++=g++-aarch64-linux-gnu)
 vorka_preset_build(linux-riscv64 NEEDS riscv64-linux-gnu-g++=g++-riscv64-linux-gnu)
 vorka_preset_build(linux-i686 NEEDS i686-linux-gnu-g++=g++-i686-linux-gnu)
+vorka_preset_build(wasm32-wasi NEEDS clang++-14=clang-14 wasm-ld-14=lld-14
+  /usr/lib/wasm32-wasi/libc.a=wasi-libc
+  /usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi/libclang_rt.builtins-wasm32.a=libclang-rt-14-dev-wasm32
+  /usr/include/wasm32-wasi/c++/v1/string_view=libc++-14-dev-wasm32)
 
 # The release artifacts, built once: the packages, the programs and the zips
 # that users download, and SHA256SUMS. Without --allow-dirty: a release is
@@ -142,6 +146,21 @@ foreach(target IN LISTS vorka_fuzz_corpora)
     TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endforeach()
+
+# ---------------------------------------------------------------- the WebAssembly module
+# vorka.wasm (the fixture build.wasm32-wasi): the file itself (size,
+# sections, imports, exports), the same bytes from a second build elsewhere,
+# and the runner under node against this tree's Unix program, byte for byte
+# on pseudo-terminals of several sizes and without one.
+set(VORKA_WASM ${CMAKE_SOURCE_DIR}/build-wasm32-wasi/vorka.wasm)
+vorka_check(wasm.module COMMAND python3 tests/package/wasm_module_test.py ${VORKA_WASM}
+  NEEDS python3=python3 TIMEOUT 60 LABELS wasm FIXTURES_REQUIRED wasm32-wasi)
+vorka_check(wasm.reproducible COMMAND tests/package/wasm_reproducible_test.sh ${VORKA_WASM}
+  NEEDS git=git faketime=faketime clang++-14=clang-14 wasm-ld-14=lld-14
+  TIMEOUT 900 PROCESSORS 2 LABELS wasm slow FIXTURES_REQUIRED wasm32-wasi)
+vorka_check(wasm.node COMMAND python3 tests/e2e/wasm_test.py web/vorka-node.mjs ${VORKA_WASM}
+  $<TARGET_FILE:vorka>
+  NEEDS python3=python3 node=nodejs TIMEOUT 900 LABELS wasm terminal FIXTURES_REQUIRED wasm32-wasi)
 
 # ---------------------------------------------------------------- this build's program
 vorka_check(emulators.npm

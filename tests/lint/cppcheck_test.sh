@@ -14,4 +14,4 @@ exec cppcheck --std=c++20 --language=c++ --enable=warning,style,performance,port
   --template='{file}:{line}: {severity} [{id}] {message}' \
   -I src -I src/platform/posix -I tests -I fuzz \
   src/console src/convert src/front src/platform/fpu_x87.cc src/platform/fpu_none.cc \
-  src/platform/posix bench fuzz
+  src/platform/posix src/platform/wasi bench fuzz

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The one command line that Windows gives a program, rebuilt from argv.
+// The one command line that Windows gives a program, built from argv by the
+// platform's rule: on POSIX as below (command_line_builder.cc); a
+// WebAssembly host hands the tail as it stands, and the WASI layer joins it
+// as it is (../wasi/command_line_joiner.cc).
 #ifndef VORKA_PLATFORM_POSIX_COMMAND_LINE_BUILDER_H_
 #define VORKA_PLATFORM_POSIX_COMMAND_LINE_BUILDER_H_
 
 #include <cstddef>
 
-// The program's own name, then each argument after one blank. An argument
+// On POSIX: the program's own name, then each argument after one blank. An argument
 // that is empty or holds a blank is put in double quotes; every other one is
 // taken byte for byte. The name is quoted when it is empty or holds any byte
 // up to 32 and loses any double quotes of its own, so that the command tail

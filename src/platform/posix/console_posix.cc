@@ -7,8 +7,9 @@
 //
 // What the calls need of a descriptor is learned from it once per run, the
 // first time a call needs it: whether it is a terminal and how big, both from
-// one TIOCGWINSZ. Every later call is answered from that. Standard input is
-// never asked: nothing draws on it, and its mode is only a record.
+// one question (terminal_query.h; on POSIX one TIOCGWINSZ). Every later call
+// is answered from that. Standard input is never asked: nothing draws on it,
+// and its mode is only a record.
 //
 // The screen buffer has the terminal's size, and the cursor starts at
 // column 0 of its last row: on the terminal, that is wherever its cursor
@@ -18,7 +19,6 @@
 // that are no terminal are no console: the calls fail on them and write
 // nothing.
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 
 #include "posix_layer.h"
 #include "terminal_bytes.h"
+#include "terminal_query.h"
 #include "winapi.h"
 
 namespace {
@@ -67,10 +68,10 @@ int next_replaced = 0;
 
 Stream Learn(int fd) {
   Stream stream{fd, false, false, {kFallbackColumns, kFallbackRows}};
-  winsize size{};
-  stream.terminal = ioctl(fd, TIOCGWINSZ, &size) == 0;
-  if (stream.terminal && size.ws_col > 0 && size.ws_row > 0) {
-    stream.geometry = {std::min<int>(size.ws_col, kMaxExtent), std::min<int>(size.ws_row, kMaxExtent)};
+  TerminalSize size;
+  stream.terminal = AskTerminal(fd, &size);
+  if (stream.terminal && size.columns > 0 && size.rows > 0) {
+    stream.geometry = {std::min(size.columns, kMaxExtent), std::min(size.rows, kMaxExtent)};
   }
   // Standard output and error are output by their nature; another
   // descriptor is the input side when it was opened for reading only.
