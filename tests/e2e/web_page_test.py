@@ -21,7 +21,7 @@ has python3-selenium.
 Usage: web_page_test.py PAGE_FOLDER
        web_page_test.py --tails   (the tails the checks run, one a line)
 Exit status: 0 passed, 1 failed, 125 skipped (no chromium, chromedriver or
-Selenium).
+Selenium, or no page in PAGE_FOLDER).
 """
 import functools
 import http.server
@@ -289,9 +289,12 @@ def main():
         import selenium  # noqa: F401
     except ImportError:
         return harness.skip("no Selenium for %s (Debian package python3-selenium)" % sys.executable)
-    for name in ("index.html", "vorka.wasm", "vorka-wasm.js"):
+    if not os.path.isfile(os.path.join(folder, "index.html")):
+        return harness.skip("no page in %s (tools/make-web.sh assembles it from a WebAssembly "
+                            "build of the program)" % folder)
+    for name in ("vorka.wasm", "vorka-wasm.js"):
         if not os.path.isfile(os.path.join(folder, name)):
-            print("FAIL: no %s in %s (tools/make-web.sh builds the page)" % (name, folder))
+            print("FAIL: the page in %s has no %s" % (folder, name))
             return 1
     harness.exit_on_signals()
     evidence = os.environ.get("VORKA_EVIDENCE") or tempfile.mkdtemp(prefix="vorka-web-")
