@@ -178,9 +178,10 @@ vorka_check(install COMMAND tests/e2e/install_test.sh ${CMAKE_BINARY_DIR}
 # ---------------------------------------------------------------- the web page
 # The page around the WebAssembly build of the program (web/, assembled by
 # tools/make-web.sh into build-dev/web), in headless Chromium. VORKA_WASM is
-# that build's module; the fixture `wasm` is the check that builds it, which
-# web.build requires. Without the module web.build is a skip that removes an
-# earlier page, and the checks of the page skip too.
+# that build's module, build-wasm32-wasi/vorka.wasm of the preset
+# wasm32-wasi; web.build requires the fixture of that preset's build.
+# Without the module web.build is a skip that removes an earlier page, and
+# the checks of the page skip too.
 set(VORKA_WASM ${CMAKE_SOURCE_DIR}/build-wasm32-wasi/vorka.wasm CACHE FILEPATH
   "The WebAssembly build of the program (vorka.wasm) that the web page's checks host")
 set(VORKA_WEB_PAGE ${CMAKE_BINARY_DIR}/web)
@@ -190,7 +191,7 @@ set(vorka_browser_needs chromium=chromium chromedriver=chromium-driver
 vorka_check(web.build
   COMMAND sh -c "if [ ! -f \"$1\" ]; then [ ! -f \"$2/.vorka-output\" ] || rm -r \"$2\"; echo \"SKIP: no WebAssembly build of the program at $1\"; exit 125; fi; exec tools/make-web.sh \"$1\" \"$2\""
     make-web ${VORKA_WASM} ${VORKA_WEB_PAGE}
-  NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED wasm)
+  NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED wasm32-wasi)
 vorka_check(web.page COMMAND /usr/bin/python3 tests/e2e/web_page_test.py ${VORKA_WEB_PAGE}
   NEEDS ${vorka_browser_needs} TIMEOUT 600 PROCESSORS 2 LABELS web terminal FIXTURES_REQUIRED web)
 # The page's weight, sent compressed: at most 200 KiB.
