@@ -200,7 +200,7 @@ vorka_check(web.size COMMAND python3 tests/e2e/web_size_test.py ${VORKA_WEB_PAGE
 # The same check of the page on a stand-in module that replays this tree's
 # program, which needs no WebAssembly build.
 vorka_check(web.standin COMMAND tests/e2e/web_standin_test.sh $<TARGET_FILE:vorka>
-  NEEDS clang=clang wasm-ld=lld npm=npm ${vorka_browser_needs}
+  NEEDS clang=clang wasm-ld=lld /usr/lib/wasm32-wasi/libc.a=wasi-libc npm=npm ${vorka_browser_needs}
   TIMEOUT 600 PROCESSORS 2 LABELS web terminal)
 
 # ---------------------------------------------------------------- lint

@@ -15,6 +15,8 @@ globalThis.VorkaWasi = (() => {
   const ENOSYS = 52;
   const ESPIPE = 70;
   const CHARACTER_DEVICE = 2;
+  // Every right but fd_seek (bit 2) and fd_tell (bit 5).
+  const TERMINAL_RIGHTS = 0x1fffffffn & ~((1n << 2n) | (1n << 5n));
 
   // proc_exit unwinds the module's stack by this marker, caught by run().
   class ProcessExit {
@@ -88,11 +90,12 @@ globalThis.VorkaWasi = (() => {
       fd_fdstat_get(fd, pointer) {
         if (!standard(fd)) return EBADF;
         const view = new DataView(memory().buffer);
-        // The three are the terminal: a character device, every right.
+        // The three are the terminal: a character device that cannot seek
+        // or tell, which is what the C library's isatty() asks.
         view.setUint8(pointer, CHARACTER_DEVICE);
         view.setUint16(pointer + 2, 0, true);
-        view.setBigUint64(pointer + 8, 0xffffffffn, true);
-        view.setBigUint64(pointer + 16, 0xffffffffn, true);
+        view.setBigUint64(pointer + 8, TERMINAL_RIGHTS, true);
+        view.setBigUint64(pointer + 16, TERMINAL_RIGHTS, true);
         return SUCCESS;
       },
       fd_close: (fd) => (standard(fd) ? SUCCESS : EBADF),

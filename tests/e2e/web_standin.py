@@ -5,7 +5,7 @@
 what the native program writes to an 80x25 pseudo-terminal for each command
 tail given (cut at blanks into its arguments, as a shell would), as it
 writes it (no line-end translation), with its exit status, and compiles the
-replaying module with clang for wasm32 (wasm-ld from lld).
+replaying module with clang for wasm32-wasi, on wasi-libc (wasm-ld from lld).
 
 Usage: web_standin.py NATIVE_VORKA OUT.wasm TAIL...
 """
@@ -46,9 +46,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vorka-standin-") as work:
         with open(os.path.join(work, "recordings.h"), "w", encoding="ascii") as f:
             f.write("static const struct recording recordings[] = {\n%s\n};\n" % "\n".join(entries))
-        subprocess.run(["clang", "--target=wasm32", "-O2", "-nostdlib", "-I", work,
-                        "-Wl,--no-entry", "-Wl,--export=_start", "-o", out,
-                        os.path.join(HERE, "web", "standin.c")], check=True, timeout=120)
+        subprocess.run(["clang", "--target=wasm32-wasi", "-O2", "-I", work, "-Wl,--strip-all",
+                        "-o", out, os.path.join(HERE, "web", "standin.c")], check=True, timeout=120)
     print("%s: %d recordings" % (out, len(entries)))
     return 0
 

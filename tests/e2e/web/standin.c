@@ -2,29 +2,18 @@
 // SPDX-License-Identifier: MIT
 //
 // A stand-in for vorka.wasm, for the page's checks before a WebAssembly
-// build of the program is at hand: a WASI command module that replays what
-// the native program wrote to an 80x25 terminal for the same command tail
-// (recordings.h, made by tests/e2e/web_standin.py), and ends with its
-// status. It asks the host what the real module asks: its arguments, its
-// environment (COLUMNS says that standard output is a terminal), then
-// writes and exits. A tail without a recording writes nothing and ends
-// with 125.
+// build of the program is at hand: a WASI command module on the same C
+// library (wasi-libc) that replays what the native program wrote to an
+// 80x25 terminal for the same command tail (recordings.h, made by
+// tests/e2e/web_standin.py), and ends with its status. Like the program,
+// it draws only when standard output is a terminal (isatty, which asks the
+// host for the descriptor's kind and rights) and COLUMNS gives its size. A
+// tail without a recording writes nothing and ends with 125.
 #include <stddef.h>
 #include <stdint.h>
-
-#define WASI(name) __attribute__((import_module("wasi_snapshot_preview1"), import_name(#name)))
-
-struct iovec {
-  const uint8_t* base;
-  size_t length;
-};
-
-WASI(args_sizes_get) int args_sizes_get(size_t* count, size_t* size);
-WASI(args_get) int args_get(char** argv, char* buffer);
-WASI(environ_sizes_get) int environ_sizes_get(size_t* count, size_t* size);
-WASI(environ_get) int environ_get(char** environ, char* buffer);
-WASI(fd_write) int fd_write(int fd, const struct iovec* iovs, size_t count, size_t* written);
-WASI(proc_exit) _Noreturn void proc_exit(int status);
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 struct recording {
   const char* tail;
@@ -35,57 +24,27 @@ struct recording {
 
 #include "recordings.h"
 
-static char argument_text[4096];
-static char* arguments[64];
-static char environment_text[4096];
-static char* environment[64];
-static char tail[4096];
-
-static int same(const char* a, const char* b) {
-  while (*a && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return *a == *b;
-}
-
-static int starts_with(const char* text, const char* prefix) {
-  while (*prefix && *text == *prefix) {
-    ++text;
-    ++prefix;
-  }
-  return *prefix == 0;
-}
-
-void _start(void) {
-  size_t count = 0;
-  size_t size = 0;
-  if (args_sizes_get(&count, &size) || count > 64 || size > sizeof argument_text ||
-      args_get(arguments, argument_text)) {
-    proc_exit(255);
-  }
+int main(int argc, char** argv) {
   // The arguments after the program's name, joined by blanks.
+  static char tail[4096];
   size_t at = 0;
-  for (size_t i = 1; i < count; ++i) {
-    for (const char* c = arguments[i]; *c && at + 2 < sizeof tail; ++c) tail[at++] = *c;
-    if (i + 1 < count) tail[at++] = ' ';
+  for (int i = 1; i < argc; ++i) {
+    size_t length = strlen(argv[i]);
+    if (at + length + 2 > sizeof tail) return 255;
+    memcpy(tail + at, argv[i], length);
+    at += length;
+    if (i + 1 < argc) tail[at++] = ' ';
   }
   tail[at] = 0;
-  if (environ_sizes_get(&count, &size) || count > 64 || size > sizeof environment_text ||
-      environ_get(environment, environment_text)) {
-    proc_exit(255);
-  }
-  int terminal = 0;
-  for (size_t i = 0; i < count; ++i) terminal |= starts_with(environment[i], "COLUMNS=");
+  int terminal = isatty(1) && getenv("COLUMNS") != NULL;
   for (size_t i = 0; i < sizeof recordings / sizeof recordings[0]; ++i) {
-    if (same(recordings[i].tail, tail)) {
-      if (terminal) {
-        struct iovec piece = {recordings[i].bytes, recordings[i].length};
-        size_t written = 0;
-        fd_write(1, &piece, 1, &written);
-      }
-      proc_exit(recordings[i].status);
+    if (strcmp(recordings[i].tail, tail) != 0) continue;
+    for (size_t done = 0; terminal && done < recordings[i].length;) {
+      ssize_t written = write(1, recordings[i].bytes + done, recordings[i].length - done);
+      if (written <= 0) return 255;
+      done += (size_t)written;
     }
+    return recordings[i].status;
   }
-  proc_exit(125);
+  return 125;
 }
