@@ -13,7 +13,8 @@ chromedriver through Selenium, opened from disk and from a web server:
 - from disk the module comes from vorka-wasm.js, from the server as
   vorka.wasm, and nothing is asked of any other place;
 - the keyboard passes through the console and on; on a phone's narrow
-  screen the console keeps its 80 columns and scrolls sideways.
+  screen the console keeps its 80 columns and scrolls sideways;
+- a page whose module cannot be read says so.
 
 Screenshots go to the evidence folder. Run with Debian's python3, which
 has python3-selenium.
@@ -263,6 +264,28 @@ def narrow_case(page, base, evidence):
     return faults
 
 
+def missing_module_case(page, folder, work):
+    """A page whose module cannot be read says so, in an alert."""
+    copy = os.path.join(work, "without-module")
+    shutil.copytree(folder, copy)
+    os.remove(os.path.join(copy, "vorka.wasm"))
+    os.remove(os.path.join(copy, "vorka-wasm.js"))
+    page.errors()
+    page.driver.get("about:blank")
+    page.driver.get("file://" + urllib.parse.quote(os.path.join(copy, "index.html")) + "#5")
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        problem = page.run("const p = document.getElementById('problem');"
+                           "return p.hidden ? null : [p.textContent, p.getAttribute('role')]")
+        if problem:
+            page.errors()  # the failed read is logged, as it should be
+            if problem[1] != "alert" or "vorka-wasm.js" not in problem[0]:
+                return ["the page says %r (role %r)" % tuple(problem)]
+            return []
+        time.sleep(0.05)
+    return ["no word from the page within %d s that its module is missing" % WAIT_SECONDS]
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     """Serves the page's folder and notes every path asked for."""
     requests = []
@@ -321,6 +344,7 @@ def main():
         cases.run("from disk: a new address runs again", hash_change_case, page, disk)
         cases.run("the keyboard goes through the console", keyboard_case, page, disk)
         cases.run("a narrow screen scrolls the 80 columns", narrow_case, page, disk, evidence)
+        cases.run("a page without its module says so", missing_module_case, page, folder, work)
     finally:
         if page:
             page.close()
