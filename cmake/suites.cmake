@@ -191,7 +191,8 @@ set(vorka_browser_needs chromium=chromium chromedriver=chromium-driver
 vorka_check(web.build
   COMMAND sh -c "if [ ! -f \"$1\" ]; then [ ! -f \"$2/.vorka-output\" ] || rm -r \"$2\"; echo \"SKIP: no WebAssembly build of the program at $1\"; exit 125; fi; exec tools/make-web.sh \"$1\" \"$2\""
     make-web ${VORKA_WASM} ${VORKA_WEB_PAGE}
-  NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED wasm32-wasi)
+  NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED wasm32-wasi
+  RESOURCE_LOCK web-npm)
 vorka_check(web.page COMMAND /usr/bin/python3 tests/e2e/web_page_test.py ${VORKA_WEB_PAGE}
   NEEDS ${vorka_browser_needs} TIMEOUT 600 PROCESSORS 2 LABELS web terminal FIXTURES_REQUIRED web)
 # The page's weight, sent compressed: at most 200 KiB.
@@ -199,9 +200,10 @@ vorka_check(web.size COMMAND python3 tests/e2e/web_size_test.py ${VORKA_WEB_PAGE
   NEEDS python3=python3 TIMEOUT 60 LABELS web FIXTURES_REQUIRED web)
 # The same check of the page on a stand-in module that replays this tree's
 # program, which needs no WebAssembly build.
-vorka_check(web.standin COMMAND tests/e2e/web_standin_test.sh $<TARGET_FILE:vorka>
+# It shares the npm packages that web.build installs beside the page.
+vorka_check(web.standin COMMAND tests/e2e/web_standin_test.sh $<TARGET_FILE:vorka> ${VORKA_WEB_PAGE}.npm
   NEEDS clang=clang wasm-ld=lld /usr/lib/wasm32-wasi/libc.a=wasi-libc npm=npm ${vorka_browser_needs}
-  TIMEOUT 600 PROCESSORS 2 LABELS web terminal)
+  TIMEOUT 600 PROCESSORS 2 LABELS web terminal RESOURCE_LOCK web-npm)
 
 # ---------------------------------------------------------------- lint
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)

@@ -7,10 +7,10 @@
 # xterm.css (npm @xterm/xterm as web/package-lock.json pins it), the module
 # vorka.wasm, and vorka-wasm.js, the same module as base64 for a page opened
 # from file://, where the browser fetches nothing.
-#   tools/make-web.sh VORKA_WASM OUT
+#   tools/make-web.sh [--npm FOLDER] VORKA_WASM OUT
 # OUT is emptied first: a new or empty folder, or one this script made.
-# The npm packages are installed into OUT.npm beside it, again only when
-# the lock file changed.
+# The npm packages are installed into FOLDER (OUT.npm beside OUT unless
+# given), again only when the lock file changed.
 # -h, --help: this text.
 case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
@@ -19,11 +19,16 @@ source "$source_dir/tools/output-folder.sh"
 source "$source_dir/tools/steps.sh"
 steps_trap make-web.sh
 
-[ $# -eq 2 ] || { echo "usage: tools/make-web.sh VORKA_WASM OUT" >&2; exit 2; }
+modules=
+if [ "${1:-}" = --npm ] && [ $# -ge 2 ]; then
+  modules=$(realpath -m -- "$2")
+  shift 2
+fi
+[ $# -eq 2 ] || { echo "usage: tools/make-web.sh [--npm FOLDER] VORKA_WASM OUT" >&2; exit 2; }
 wasm=$(realpath -- "$1")
 [ -f "$wasm" ] || { echo "make-web.sh: no module at $1 (build the wasm tree first)" >&2; exit 1; }
 out=$(claim_output_folder make-web.sh "$source_dir" "$2") || exit 2
-modules=${out%/}.npm
+modules=${modules:-${out%/}.npm}
 
 lock=$source_dir/web/package-lock.json
 if ! [ -d "$modules/node_modules/@xterm/xterm" ] || ! cmp -s "$lock" "$modules/package-lock.json"; then
