@@ -31,12 +31,16 @@ out=$(claim_output_folder make-web.sh "$source_dir" "$2") || exit 2
 modules=${modules:-${out%/}.npm}
 
 lock=$source_dir/web/package-lock.json
-if ! [ -d "$modules/node_modules/@xterm/xterm" ] || ! cmp -s "$lock" "$modules/package-lock.json"; then
+# installed.json: the lock file of the last install that ended well, so
+# that an install cut short is done again.
+if ! cmp -s "$lock" "$modules/installed.json"; then
   # Only what this script puts there.
-  rm -rf "$modules/node_modules" "$modules/package.json" "$modules/package-lock.json"
+  rm -rf "$modules/node_modules" "$modules/package.json" "$modules/package-lock.json" \
+    "$modules/installed.json"
   mkdir -p "$modules"
   cp "$source_dir/web/package.json" "$lock" "$modules/"
   (cd "$modules" && step 300 npm ci --no-audit --no-fund --loglevel=error)
+  cp "$lock" "$modules/installed.json"
 fi
 
 cp "$source_dir/web/index.html" "$source_dir/web/vorka.js" "$source_dir/web/wasi.js" \
