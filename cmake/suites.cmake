@@ -12,7 +12,7 @@
 #    namespace of its own, which gives it a folder of evidence (kept when it
 #    fails) and turns a missing tool into a skip with its reason, or into a
 #    failure in the full run (VORKA_FULL_RUN=1).
-# Labels: unit, platform, terminal, completions, tools, lint, windows,
+# Labels: unit, platform, terminal, completions, tools, lint, windows, web,
 # cross, wasm, package, release, standalone, fuzz, sanitizer, build, setup, slow,
 # and quick on the checks of the quick round beside this tree's unit and
 # platform cases. `ctest --preset dev -L LABEL` runs one suite.
@@ -193,6 +193,33 @@ vorka_check(tools.interrupt COMMAND tests/package/interrupt_test.sh
   TIMEOUT 900 PROCESSORS 2 LABELS tools slow)
 vorka_check(install COMMAND tests/e2e/install_test.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
+
+# ---------------------------------------------------------------- the web page
+# The page around the WebAssembly build of the program (web/, assembled by
+# tools/make-web.sh into build-dev/web) around VORKA_WASM, in headless
+# Chromium; web.build requires the fixture that builds the module. Without
+# the module web.build is a skip that removes an earlier page, and the
+# checks of the page skip too.
+set(VORKA_WEB_PAGE ${CMAKE_BINARY_DIR}/web)
+# Debian's python3, which has python3-selenium, whatever python3 comes first on PATH.
+set(vorka_browser_needs chromium=chromium chromedriver=chromium-driver
+  /usr/bin/python3=python3 /usr/lib/python3/dist-packages/selenium=python3-selenium)
+vorka_check(web.build
+  COMMAND sh -c "if [ ! -f \"$1\" ]; then [ ! -f \"$2/.vorka-output\" ] || rm -r \"$2\"; echo \"SKIP: no WebAssembly build of the program at $1\"; exit 125; fi; exec tools/make-web.sh \"$1\" \"$2\""
+    make-web ${VORKA_WASM} ${VORKA_WEB_PAGE}
+  NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED wasm32-wasi
+  RESOURCE_LOCK web-npm)
+vorka_check(web.page COMMAND /usr/bin/python3 tests/e2e/web_page_test.py ${VORKA_WEB_PAGE}
+  NEEDS ${vorka_browser_needs} TIMEOUT 600 PROCESSORS 2 LABELS web terminal FIXTURES_REQUIRED web)
+# The page's weight, sent compressed: at most 200 KiB.
+vorka_check(web.size COMMAND python3 tests/e2e/web_size_test.py ${VORKA_WEB_PAGE} 200
+  NEEDS python3=python3 TIMEOUT 60 LABELS web FIXTURES_REQUIRED web)
+# The same check of the page on a stand-in module that replays this tree's
+# program, which needs no WebAssembly build.
+# It shares the npm packages that web.build installs beside the page.
+vorka_check(web.standin COMMAND tests/e2e/web_standin_test.sh $<TARGET_FILE:vorka> ${VORKA_WEB_PAGE}.npm
+  NEEDS clang=clang wasm-ld=lld /usr/lib/wasm32-wasi/libc.a=wasi-libc npm=npm ${vorka_browser_needs}
+  TIMEOUT 600 PROCESSORS 2 LABELS web terminal RESOURCE_LOCK web-npm)
 
 # ---------------------------------------------------------------- lint
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)
