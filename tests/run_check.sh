@@ -80,8 +80,12 @@ fi
 # registrations themselves hold for the whole system): it is mounted again.
 # And an installed Vorka is hidden: a file bound over by /dev/null is empty
 # and not executable, so that no shell runs or reads it.
+# Shared memory and named semaphores are named after a process, often by
+# its PID, and each check's PIDs start again from 1: a /dev/shm of its own
+# keeps two checks' names apart (two faketime runs took the same semaphore).
 if [ -z "${VORKA_CHECK_UNGUARDED:-}" ]; then
   mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null
+  mount -t tmpfs -o mode=1777 vorka-check-shm /dev/shm 2>/dev/null
   for installed in {/usr,/usr/local}/bin/vorka {/usr,/usr/local}/share/man/man1/vorka.1* \
       {/usr,/usr/local}/share/bash-completion/completions/vorka /etc/bash_completion.d/vorka \
       {/usr,/usr/local}/share/zsh/{vendor-completions,site-functions}/_vorka \

@@ -90,5 +90,19 @@ if [ -e /proc/sys/fs/binfmt_misc/status ]; then
     fail "binfmt_misc is not seen inside a check"
 fi
 
+# What a check leaves in /dev/shm is its own: another check beside it
+# never sees it, nor does the machine after it.
+shm_name=$mark-shm
+bash "$run_check" shm-writer "$root" -- sh -c "echo x >/dev/shm/$shm_name && sleep 2" >/dev/null 2>&1 &
+writer=$!
+sleep 0.5
+bash "$run_check" shm-reader "$root" -- sh -c "[ ! -e /dev/shm/$shm_name ]" >"$work/shm.out" 2>&1 ||
+  fail "a check sees what another check beside it put in /dev/shm"
+wait "$writer" || fail "the check writing into /dev/shm failed"
+if [ -e "/dev/shm/$shm_name" ]; then
+  rm -f "/dev/shm/$shm_name"
+  fail "what a check put in /dev/shm outlived it"
+fi
+
 [ "$failures" -eq 0 ] && ok "the runner reports every outcome and its checks leave nothing behind"
 check_end
