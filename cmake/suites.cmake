@@ -244,7 +244,7 @@ vorka_check(lint.clang-tidy COMMAND tests/lint/clang_tidy_test.sh ${CMAKE_SOURCE
 
 # ---------------------------------------------------------------- the release's artifacts
 vorka_check(release.artifacts COMMAND tests/package/release_artifacts_test.sh ${VORKA_RELEASE}/dist
-  NEEDS readelf=binutils TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
+  NEEDS readelf=binutils python3=python3 unzip=unzip TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
 vorka_check(release.sizes COMMAND tests/package/sizes_test.sh ${VORKA_RELEASE}/dist ${VORKA_RELEASE}/builds
   NEEDS i686-w64-mingw32-nm=binutils-mingw-w64-i686 TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
 vorka_check(release.reproducible COMMAND tests/package/release_reproducible_test.sh ${VORKA_RELEASE}/dist

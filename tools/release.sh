@@ -19,6 +19,7 @@ usage() {
     "  vorka_VERSION-1.dsc, .debian.tar.xz      Debian source package, with an unsigned" \
     "  vorka_VERSION-1_source.changes           .changes for its upload" \
     "  vorka-VERSION-Windows-i686.zip, ...-x86_64.zip  VORKA.exe, the Windows program" \
+    "  vorka-VERSION-web.zip                    the web page, in a folder of that name" \
     "  SHA256SUMS                               the checksums of all of the above" \
     "A release is made from a commit: sources with uncommitted changes or untracked" \
     "files are refused." \
@@ -155,6 +156,25 @@ for configuration in "${configurations[@]}"; do
   cp completions/vorka.bash completions/_vorka completions/vorka.fish "$stage/$folder/completions/"
   reproducible_tarball "$stage" "$folder" "$dist/$folder.tar.gz"
 done
+
+# The web page: the WebAssembly build of the program in its page
+# (tools/make-web.sh), in one zip with the licences of what it holds.
+echo "== web page"
+dir=$builds/wasm32-wasi
+folder=vorka-$release-web
+page=$builds/web/$folder
+rm -rf "$dir"
+if ! { step 600 cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
+         -DVORKA_BUILD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-wasm32-wasi.cmake" &&
+       step 900 cmake --build "$dir" -j2 &&
+       mkdir -p "$builds/web" &&
+       step 900 tools/make-web.sh --npm "$builds/web.npm" "$dir/vorka.wasm" "$page"; } >"$dir.log" 2>&1; then
+  cat "$dir.log"
+  echo "release.sh: the web page's build failed" >&2
+  exit 1
+fi
+tools/make-web-notice.sh "$builds/web.npm/node_modules/@xterm/xterm" "$page/NOTICE.txt"
+reproducible_zip "$builds/web" "$folder" "$dist/$folder.zip"
 
 (cd "$dist" && sha256sum -- * >SHA256SUMS)
 echo "== $dist"

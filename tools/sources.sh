@@ -27,6 +27,7 @@
 #                            the source package's .debian.tar.xz brings:
 #                            Debian's packaging is Debian's part, not part
 #                            of the upstream release that others build from
+#   reproducible_zip PARENT NAME ZIP    the same as a .zip (below)
 #   reproducible_tarball PARENT NAME TARBALL
 #                            PARENT/NAME and everything in it as a .tar.gz:
 #                            names sorted, every date SOURCE_DATE_EPOCH,
@@ -79,6 +80,28 @@ package_sources() {
   if [ -n "$suffix" ]; then
     sed -i "1s/^vorka (\([^-)]*\)-/vorka (\1$suffix-/" "$copy/debian/changelog" || return 1
   fi
+}
+
+# reproducible_zip PARENT NAME ZIP: PARENT/NAME and everything in it but
+# dot files as a .zip, alike: names sorted, every date SOURCE_DATE_EPOCH
+# (1980 at the earliest, as zip dates go), modes 644 and 755.
+reproducible_zip() {
+  python3 - "$@" <<'PY'
+import os, sys, time, zipfile
+parent, name, path = sys.argv[1:4]
+when = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]
+files = []
+for folder, subfolders, names in os.walk(os.path.join(parent, name)):
+    subfolders[:] = sorted(d for d in subfolders if not d.startswith("."))
+    files += [os.path.join(folder, n) for n in names if not n.startswith(".")]
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+    for file in sorted(files):
+        entry = zipfile.ZipInfo(os.path.relpath(file, parent).replace(os.sep, "/"), when)
+        entry.external_attr = (0o100755 if os.access(file, os.X_OK) else 0o100644) << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        with open(file, "rb") as content:
+            archive.writestr(entry, content.read(), compresslevel=9)
+PY
 }
 
 reproducible_tarball() {

@@ -24,7 +24,8 @@ expected=("vorka-$version-Linux-x86_64" "vorka-$version-Linux-x86_64-NOTICE.txt"
   "vorka-dbgsym_${debian_version}_amd64.deb" "vorka-dbgsym_${debian_version}_arm64.deb"
   "vorka_${version}.orig.tar.gz" "vorka_$debian_version.dsc" "vorka_$debian_version.debian.tar.xz"
   "vorka_${debian_version}_source.changes"
-  "vorka-$version-Windows-i686.zip" "vorka-$version-Windows-x86_64.zip")
+  "vorka-$version-Windows-i686.zip" "vorka-$version-Windows-x86_64.zip"
+  "vorka-$version-web.zip")
 # These and no others: no build's .buildinfo or binary .changes, which name
 # this machine's packages.
 if diff -u <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
@@ -48,5 +49,18 @@ for architecture in amd64 arm64; do
   [ -n "$build_id" ] && [ -f "$debug_file" ] ||
     fail "vorka-dbgsym ($architecture) holds no debug file for the program's build ID '$build_id'"
 done
+# The web page's zip: its folder, the page's files in it, and the same
+# module as the one the page's checks host.
+web_files=$(printf 'vorka-%s-web/%s\n' "$version" NOTICE.txt index.html style.css vorka-wasm.js \
+  vorka.js vorka.wasm wasi.js xterm.css xterm.js)
+listed=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' \
+  "$dist/vorka-$version-web.zip")
+if [ "$listed" = "$web_files" ]; then
+  ok "the web page's zip holds its folder: $(tr '\n' ' ' <<<"${web_files//vorka-$version-web\//}")"
+else
+  fail "the web page's zip holds:"$'\n'"$listed"$'\n'"not:"$'\n'"$web_files"
+fi
+grep -q '@xterm/xterm' <(unzip -p "$dist/vorka-$version-web.zip" "vorka-$version-web/NOTICE.txt") ||
+  fail "the web page's notice does not name the terminal emulator"
 [ "$failures" -eq 0 ] && ok "the release's artifacts are whole and run"
 check_end
