@@ -51,7 +51,7 @@ for architecture in amd64 arm64; do
 done
 # The web page's zip: its folder, the page's files in it, and the same
 # module as the one the page's checks host.
-web_files=$(printf 'vorka-%s-web/%s\n' "$version" NOTICE.txt index.html style.css vorka-wasm.js \
+web_files=$(printf "vorka-$version-web/%s\n" NOTICE.txt index.html style.css vorka-wasm.js \
   vorka.js vorka.wasm wasi.js xterm.css xterm.js)
 listed=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' \
   "$dist/vorka-$version-web.zip")
