@@ -40,7 +40,9 @@ char** Fetch(SizesGet sizes_get, StringsGet strings_get, Room& room, int* count)
   std::uint8_t** list = room.list;
   *count = 0;
   if (sizes_get(&strings, &bytes) != __WASI_ERRNO_SUCCESS) strings = bytes = 0;
-  if (strings + 1 > Room::kStrings) {
+  if (strings >= Room::kStrings) {
+    // A count whose list could not be addressed is a host in error.
+    if (strings >= SIZE_MAX / sizeof *list) return nullptr;
     list = static_cast<std::uint8_t**>(std::malloc((strings + std::size_t{1}) * sizeof *list));
   }
   std::uint8_t* text = bytes > Room::kBytes ? static_cast<std::uint8_t*>(std::malloc(bytes))
