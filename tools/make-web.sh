@@ -6,7 +6,8 @@
 # vorka.js, wasi.js, style.css, the terminal emulator's xterm.js and
 # xterm.css (npm @xterm/xterm as web/package-lock.json pins it), the module
 # vorka.wasm, and vorka-wasm.js, the same module as base64 for a page opened
-# from file://, where the browser fetches nothing.
+# from file://, where the browser fetches nothing; and vorka-node.mjs, which
+# runs the same module under Node.js.
 #   tools/make-web.sh [--npm FOLDER] VORKA_WASM OUT
 # OUT is emptied first: a new or empty folder, or one this script made.
 # The npm packages are installed into FOLDER (OUT.npm beside OUT unless
@@ -44,7 +45,7 @@ if ! cmp -s "$lock" "$modules/installed.json"; then
 fi
 
 cp "$source_dir/web/index.html" "$source_dir/web/vorka.js" "$source_dir/web/wasi.js" \
-  "$source_dir/web/style.css" "$out/"
+  "$source_dir/web/style.css" "$source_dir/web/vorka-node.mjs" "$out/"
 cp "$modules/node_modules/@xterm/xterm/lib/xterm.js" "$modules/node_modules/@xterm/xterm/css/xterm.css" "$out/"
 install -m 644 "$wasm" "$out/vorka.wasm"
 {

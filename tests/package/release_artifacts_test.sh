@@ -52,7 +52,7 @@ done
 # The web page's zip: its folder, the page's files in it, and the same
 # module as the one the page's checks host.
 web_files=$(printf "vorka-$version-web/%s\n" NOTICE.txt index.html style.css vorka-wasm.js \
-  vorka.js vorka.wasm wasi.js xterm.css xterm.js)
+  vorka-node.mjs vorka.js vorka.wasm wasi.js xterm.css xterm.js)
 listed=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' \
   "$dist/vorka-$version-web.zip")
 if [ "$listed" = "$web_files" ]; then
