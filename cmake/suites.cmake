@@ -210,6 +210,7 @@ vorka_check(web.build
   NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED wasm32-wasi
   RESOURCE_LOCK web-npm)
 vorka_check(web.page COMMAND /usr/bin/python3 tests/e2e/web_page_test.py ${VORKA_WEB_PAGE}
+    ${CMAKE_BINARY_DIR}/web-screenshots
   NEEDS ${vorka_browser_needs} TIMEOUT 600 PROCESSORS 2 LABELS web terminal FIXTURES_REQUIRED web)
 # The page's weight, sent compressed: at most 200 KiB.
 vorka_check(web.size COMMAND python3 tests/e2e/web_size_test.py ${VORKA_WEB_PAGE} 200

@@ -16,10 +16,11 @@ chromedriver through Selenium, opened from disk and from a web server:
   screen the console keeps its 80 columns and scrolls sideways;
 - a page whose module cannot be read says so.
 
-Screenshots go to the evidence folder. Run with Debian's python3, which
-has python3-selenium.
+Screenshots go to the evidence folder, and with SCREENSHOTS also there,
+in place of the last run's. Run with Debian's python3, which has
+python3-selenium.
 
-Usage: web_page_test.py PAGE_FOLDER
+Usage: web_page_test.py PAGE_FOLDER [SCREENSHOTS]
        web_page_test.py --tails   (the tails the checks run, one a line)
 Exit status: 0 passed, 1 failed, 125 skipped (no chromium, chromedriver or
 Selenium, or no page in PAGE_FOLDER).
@@ -302,9 +303,12 @@ def main():
     if sys.argv[1:] == ["--tails"]:
         print("\n".join(all_tails()))
         return 0
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         raise SystemExit(__doc__)
     folder = os.path.abspath(sys.argv[1])
+    # The screenshots outlive a passing run there (the evidence folder is
+    # kept only when the check fails).
+    keep = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
     for tool, package in (("chromium", "chromium"), ("chromedriver", "chromium-driver")):
         if shutil.which(tool) is None:
             return harness.skip("no %s here (Debian package %s)" % (tool, package))
@@ -350,7 +354,20 @@ def main():
             page.close()
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
+        if keep:
+            keep_screenshots(evidence, keep)
     return cases.exit_status()
+
+
+def keep_screenshots(evidence, keep):
+    """The run's screenshots into KEEP, in place of the last run's."""
+    os.makedirs(keep, exist_ok=True)
+    for name in os.listdir(keep):
+        if name.endswith(".png"):
+            os.remove(os.path.join(keep, name))
+    for name in os.listdir(evidence):
+        if name.endswith(".png"):
+            shutil.copy(os.path.join(evidence, name), keep)
 
 
 if __name__ == "__main__":
