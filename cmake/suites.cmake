@@ -152,7 +152,8 @@ endforeach()
 # sections, imports, exports), the same bytes from a second build elsewhere,
 # and the runner under node against this tree's Unix program, byte for byte
 # on pseudo-terminals of several sizes and without one.
-set(VORKA_WASM ${CMAKE_SOURCE_DIR}/build-wasm32-wasi/vorka.wasm)
+set(VORKA_WASM ${CMAKE_SOURCE_DIR}/build-wasm32-wasi/vorka.wasm CACHE FILEPATH
+  "The WebAssembly build of the program (vorka.wasm) that the wasm and web checks take")
 vorka_check(wasm.module COMMAND python3 tests/package/wasm_module_test.py ${VORKA_WASM}
   NEEDS python3=python3 TIMEOUT 60 LABELS wasm FIXTURES_REQUIRED wasm32-wasi)
 vorka_check(wasm.reproducible COMMAND tests/package/wasm_reproducible_test.sh ${VORKA_WASM}
