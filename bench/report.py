@@ -7,8 +7,9 @@ Reads from the results directory: benchmark.json (Google Benchmark, nine
 repetitions shuffled together, the fastest used), hyperfine-*.json, musl-hyperfine-*.json
 (vorka, the musl trivial program and the musl floor),
 rss.txt, terminal.txt, terminal-rss.txt, terminal-writes.txt, sizes.txt, load.txt,
-load-after.txt, settings.txt and
-switches-*.jsonl. Ratios compare numbers of
+load-after.txt, settings.txt,
+switches-*.jsonl and web-page.json (bench/web_page_bench.py) or, when the page
+was not measured, web-page-skip.txt. Ratios compare numbers of
 the same run; times of the benchmark program are processor time per
 operation, which a busy machine disturbs less than wall time.
 """
@@ -16,6 +17,7 @@ import collections
 import datetime
 import glob
 import json
+import math
 import os
 import platform
 import statistics
@@ -37,6 +39,10 @@ TARGET_MUSL_TERMINAL_RATIO = 1.00
 # bytes (in the terminal). On a quiet machine.
 TARGET_MUSL_SAME_WORK_RATIO = 1.02
 SLOW_TERMINAL_ROUND_TRIP_MS = 300
+# The web page: a keystroke's report drawn within one frame at 60 Hz
+# (judged on the median keystroke); its files, gzip -9'd, as web.size allows.
+TARGET_WEB_FRAME_MS = 1000 / 60
+WEB_SIZE_LIMIT_KIB = 200
 # ROUNDS, RUNS_PER_ROUND and TERMINAL_RUNS of tools/bench.sh.
 DEFAULT_SETTINGS = (16, 100, 100)
 
@@ -357,6 +363,73 @@ def switches_section(out):
     out.append("")
 
 
+def percentile(values, share):
+    """Nearest rank: the smallest value with SHARE of them at or below it."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(len(ordered) * share) - 1)]
+
+
+def shown_tail(tail):
+    if len(tail) < 20:
+        return "`%s`" % tail
+    return "`%s...%s` (%d characters)" % (tail[:6], tail[-8:], len(tail))
+
+
+def web_section(out):
+    """The page's figures; None when it was not measured."""
+    out.append("## The web page in headless Chromium\n")
+    if not os.path.exists(path("web-page.json")):
+        reason = open(path("web-page-skip.txt")).read().strip() if os.path.exists(
+            path("web-page-skip.txt")) else "not run"
+        out.append("Not measured: %s.\n" % reason)
+        return None
+    data = json.load(open(path("web-page.json")))
+    shared = float(data["load"][0].split()[0]) >= 1
+    out.append(
+        "bench/web_page_bench.py, Chromium %s (`--headless=new --no-sandbox`, a profile of "
+        "its own), the page of tools/make-web.sh around build-wasm32-wasi/vorka.wasm; load "
+        "average before: %s; after: %s%s. Each load of the page is warmed up by one typed tail, "
+        "then these tails are typed key by key, %s, each key %d-%d ms after the one "
+        "before it is drawn, and the field emptied by Ctrl+A and Backspace (timed too) before "
+        "the next: %s. From the input event to the animation frame after the terminal has "
+        "parsed the run's bytes (web/vorka.js keeps `window.vorkaTimings`):\n" % (
+            data.get("browser", "?"), data["load"][0], data["load"][1],
+            " (the machine was shared: other work ran beside it)" if shared else "",
+            "once" if data["rounds"] == 1 else "%d times" % data["rounds"],
+            data["pause_ms"][0], data["pause_ms"][1],
+            ", ".join(shown_tail(tail) for tail in data["tails"])))
+    out.append("| Page | Keystrokes | to module done, median ms | to drawn, median ms | p90 "
+               "| p99 | max | within %.1f ms | idle frame interval, median ms |"
+               % TARGET_WEB_FRAME_MS)
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    everything = []
+    for where, name in (("disk", "from disk"), ("server", "from 127.0.0.1")):
+        load_data = data["loads"][where]
+        drawn = [t["drawn"] for t in load_data["keystrokes"]]
+        everything += drawn
+        out.append("| %s | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f %% | %.1f |" % (
+            name, len(drawn), statistics.median(t["ran"] for t in load_data["keystrokes"]),
+            statistics.median(drawn), percentile(drawn, 0.9), percentile(drawn, 0.99), max(drawn),
+            100 * sum(d <= TARGET_WEB_FRAME_MS for d in drawn) / len(drawn),
+            statistics.median(load_data["frame_intervals"])))
+    median = statistics.median(everything)
+    ok = median <= TARGET_WEB_FRAME_MS
+    out.append("")
+    out.append("Target: the report drawn within one frame (%.1f ms) of the keystroke, on the "
+               "median of all %d keystrokes: %.1f ms, %s." % (
+                   TARGET_WEB_FRAME_MS, len(everything), median, verdict(ok)))
+    sizes = data["compressed_bytes"]
+    total = sum(sizes.values())
+    served = total - sizes.get("vorka-wasm.js", 0)
+    out.append("")
+    out.append("The page's files, each compressed by gzip -9: %s bytes in all (%.1f KiB; "
+               "web.size allows %d KiB), both forms of the module counted; what a browser reads "
+               "from a server, without vorka-wasm.js: %s bytes (%.1f KiB).\n" % (
+                   format(total, ","), total / 1024, WEB_SIZE_LIMIT_KIB, format(served, ","),
+                   served / 1024))
+    return ok
+
+
 def load(name):
     return open(path(name)).read().strip().split("load average:")[-1].strip()
 
@@ -386,6 +459,7 @@ def main():
     (ratio_ok, rss_ok, terminal_ok, slow_ok, musl_ratio_ok, musl_terminal_ok, floor_ok,
      report_once_ok) = process_section(out)
     switches_section(out)
+    web_ok = web_section(out)
     out.append("## Targets\n")
     out.append("| Target | Result |")
     out.append("|---|---|")
@@ -399,6 +473,8 @@ def main():
     out.append("| the musl program's report in a tmux terminal within %.2f times the glibc trivial program | %s |" % (TARGET_MUSL_TERMINAL_RATIO, verdict(musl_terminal_ok)))
     out.append("| the musl program without a terminal within %.2f times the musl floor | %s |" % (TARGET_MUSL_SAME_WORK_RATIO, verdict(floor_ok)))
     out.append("| the musl program's report in a tmux terminal within %.2f times a musl program writing the same bytes once | %s |" % (TARGET_MUSL_SAME_WORK_RATIO, verdict(report_once_ok)))
+    if web_ok is not None:
+        out.append("| the web page's report drawn within one frame of the keystroke (median) | %s |" % verdict(web_ok))
     print(wrapped("\n".join(out)))
 
 
@@ -416,4 +492,5 @@ def wrapped(text):
     return "\n".join(lines)
 
 
-main()
+if __name__ == "__main__":
+    main()

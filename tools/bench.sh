@@ -17,10 +17,14 @@
 #    rounds; and its report in the same tmux terminal against the static
 #    glibc trivial program and against a static musl program that writes
 #    the same bytes in one write (tests/e2e/same_output.py records them on an
-#    80x24 terminal).
+#    80x24 terminal);
+#  - the web page around build-wasm32-wasi/vorka.wasm (or VORKA_WASM) in
+#    headless Chromium (bench/web_page_bench.py): keystroke to drawn report,
+#    and its files compressed; skipped, with the reason in the results,
+#    without the module, chromium, chromedriver or Selenium.
 # Every ratio compares measurements of the same run. Needs the packages of
 # tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux, strace,
-# musl-tools).
+# musl-tools; for the page chromium, chromium-driver, python3-selenium, npm).
 # -h, --help: this text.
 case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
@@ -32,6 +36,8 @@ RESULTS=$BUILD/results
 ROUNDS=${ROUNDS:-16}            # hyperfine rounds, the commands taking turns
 RUNS_PER_ROUND=${RUNS_PER_ROUND:-100}
 TERMINAL_RUNS=${TERMINAL_RUNS:-100}
+WEB_ROUNDS=${WEB_ROUNDS:-2}     # times the page's benchmark types its tails per load
+VORKA_WASM=${VORKA_WASM:-build-wasm32-wasi/vorka.wasm}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
   -DVORKA_BUILD_BENCHMARKS=ON -DVORKA_BUILD_TESTS=OFF
@@ -172,6 +178,25 @@ for list in "/b 1572864" "/binary 2097152"; do
       >"$RESULTS/switches-${word#/}-$bytes-$program.jsonl"
   done
 done
+
+echo "== the web page in headless Chromium"
+# Debian's python3, which has Selenium; the script says why it skips (125).
+if [ ! -f "$VORKA_WASM" ]; then
+  echo "no WebAssembly build at $VORKA_WASM (cmake --preset wasm32-wasi && cmake --build --preset wasm32-wasi)" \
+    >"$RESULTS/web-page-skip.txt"
+else
+  tools/make-web.sh "$VORKA_WASM" "$BUILD/web"
+  status=0
+  /usr/bin/python3 bench/web_page_bench.py --rounds "$WEB_ROUNDS" "$BUILD/web" "$RESULTS/web-page.json" \
+    >"$RESULTS/web-page.txt" || status=$?
+  cat "$RESULTS/web-page.txt"
+  if [ "$status" = 125 ]; then
+    sed -n 's/^SKIP: //p' "$RESULTS/web-page.txt" >"$RESULTS/web-page-skip.txt"
+  elif [ "$status" != 0 ]; then
+    exit "$status"
+  fi
+fi
+if [ -s "$RESULTS/web-page-skip.txt" ]; then echo "skipped: $(cat "$RESULTS/web-page-skip.txt")"; fi
 
 echo "== writing bench/RESULTS.md"
 uptime >"$RESULTS/load-after.txt"

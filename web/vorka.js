@@ -131,7 +131,14 @@
   let drawing = Promise.resolve();
   let shown = { run: 0, tail: null, status: null };
 
-  async function run(tail) {
+  // For bench/web_page_bench.py: only the page sees when an edit arrives and
+  // when its report reaches the screen. The last 100 runs started by an edit, in
+  // ms from the input event to the module's end and to the animation frame
+  // after the emulator parsed the bytes (queued after its own rendering).
+  const timings = [];
+  window.vorkaTimings = timings;
+
+  async function run(tail, edited) {
     const number = ++latest;
     let status;
     const output = [];
@@ -147,6 +154,7 @@
       if (number === latest) showProblem("The program could not run: " + error.message);
       return;
     }
+    const ran = performance.now();
     // A later edit has started its own run.
     if (number !== latest) return;
     problem.hidden = true;
@@ -162,11 +170,17 @@
     statusOutput.textContent = String(status);
     screenText.textContent = screenLines().join("\n");
     shown = { run: number, tail, status };
+    if (edited === undefined) return;
+    requestAnimationFrame(() => {
+      timings.push({ run: number, tail, ran: ran - edited, drawn: performance.now() - edited });
+      if (timings.length > 100) timings.shift();
+    });
   }
 
   field.addEventListener("input", () => {
+    const edited = performance.now();
     history.replaceState(null, "", addressOf(field.value));
-    run(field.value);
+    run(field.value, edited);
   });
   document.getElementById("command").addEventListener("submit", (event) => {
     event.preventDefault();

@@ -25,21 +25,18 @@ Usage: web_page_test.py PAGE_FOLDER [SCREENSHOTS]
 Exit status: 0 passed, 1 failed, 125 skipped (no chromium, chromedriver or
 Selenium, or no page in PAGE_FOLDER).
 """
-import functools
-import http.server
 import os
 import shutil
 import sys
 import tempfile
-import threading
 import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import terminal_harness as harness
 from expected_texts import help_screen, report
+from web_browser import WAIT_SECONDS, Handler, Page, missing_browser, serve
 
-WAIT_SECONDS = 30
 PROGRAM_COLOURS = "7/0"
 
 # (tail, the console's lines, exit status)
@@ -68,58 +65,6 @@ def all_tails():
     for tail in TYPED_CASES:
         tails.update(tail[:n] for n in range(len(tail) + 1))
     return sorted(tails)
-
-
-class Page:
-    """Chromium with a profile of its own, ended on every path."""
-
-    def __init__(self, work):
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium")
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                         "--user-data-dir=" + os.path.join(work, "profile"),
-                         "--window-size=1100,900", "--no-first-run", "--disable-extensions",
-                         "--disable-background-networking", "--disable-component-update",
-                         "--disable-sync", "--disable-default-apps"):
-            options.add_argument(argument)
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        service = Service(executable_path=shutil.which("chromedriver"),
-                          log_path=os.path.join(work, "chromedriver.log"))
-        self.driver = webdriver.Chrome(service=service, options=options)
-        self.driver.set_page_load_timeout(WAIT_SECONDS)
-        self.driver.set_script_timeout(WAIT_SECONDS)
-
-    def close(self):
-        with harness.ending_signals_held():
-            self.driver.quit()
-
-    def run(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def screen(self):
-        return self.run("return window.vorkaScreen ? window.vorkaScreen() : null")
-
-    def wait_for_tail(self, tail, after_run=0):
-        """The screen of the first run of TAIL after run number AFTER_RUN."""
-        deadline = time.monotonic() + WAIT_SECONDS
-        shown = None
-        while time.monotonic() < deadline:
-            shown = self.screen()
-            if shown and shown["run"] > after_run and shown["tail"] == tail:
-                return shown
-            problem = self.run("const p = document.getElementById('problem');"
-                               "return p && !p.hidden ? p.textContent : null")
-            if problem:
-                raise AssertionError("the page says: " + problem)
-            time.sleep(0.05)
-        raise AssertionError("no run of %r shown within %d s; last shown: %r" % (
-            tail, WAIT_SECONDS, shown and (shown["tail"], shown["lines"][:3])))
-
-    def errors(self):
-        return [entry["message"] for entry in self.driver.get_log("browser")
-                if entry["level"] == "SEVERE"]
 
 
 def screen_faults(page, shown, tail):
@@ -287,18 +232,6 @@ def missing_module_case(page, folder, work):
     return ["no word from the page within %d s that its module is missing" % WAIT_SECONDS]
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    """Serves the page's folder and notes every path asked for."""
-    requests = []
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        Handler.requests.append(urllib.parse.urlsplit(self.path).path)
-        super().do_GET()
-
-
 def main():
     if sys.argv[1:] == ["--tails"]:
         print("\n".join(all_tails()))
@@ -309,13 +242,9 @@ def main():
     # The screenshots outlive a passing run there (the evidence folder is
     # kept only when the check fails).
     keep = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
-    for tool, package in (("chromium", "chromium"), ("chromedriver", "chromium-driver")):
-        if shutil.which(tool) is None:
-            return harness.skip("no %s here (Debian package %s)" % (tool, package))
-    try:
-        import selenium  # noqa: F401
-    except ImportError:
-        return harness.skip("no Selenium for %s (Debian package python3-selenium)" % sys.executable)
+    missing = missing_browser()
+    if missing:
+        return harness.skip(missing)
     if not os.path.isfile(os.path.join(folder, "index.html")):
         return harness.skip("no page in %s (tools/make-web.sh assembles it from a WebAssembly "
                             "build of the program)" % folder)
@@ -326,9 +255,7 @@ def main():
     harness.exit_on_signals()
     evidence = os.environ.get("VORKA_EVIDENCE") or tempfile.mkdtemp(prefix="vorka-web-")
     work = tempfile.mkdtemp(prefix="chromium-", dir=evidence)
-    handler = functools.partial(Handler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(folder)
     cases = harness.Cases()
     page = None
     try:
