@@ -87,7 +87,7 @@ vorka_preset_build(clang NEEDS clang++=clang)
 vorka_preset_build(linux-aarch64 NEEDS aarch64-linux-gnu-g++=g++-aarch64-linux-gnu)
 vorka_preset_build(linux-riscv64 NEEDS riscv64-linux-gnu-g++=g++-riscv64-linux-gnu)
 vorka_preset_build(linux-i686 NEEDS i686-linux-gnu-g++=g++-i686-linux-gnu)
-vorka_preset_build(wasm32-wasi NEEDS clang++-14=clang-14 wasm-ld-14=lld-14
+vorka_preset_build(wasm32-wasi NEEDS clang++-14=clang-14 wasm-ld-14=lld-14 llvm-ar-14=llvm-14
   /usr/lib/wasm32-wasi/libc.a=wasi-libc
   /usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi/libclang_rt.builtins-wasm32.a=libclang-rt-14-dev-wasm32
   /usr/include/wasm32-wasi/c++/v1/string_view=libc++-14-dev-wasm32)

@@ -128,7 +128,8 @@
 
   let modulePromise = null;
   let latest = 0;
-  let drawing = Promise.resolve();
+  // ESC c: back to the console's initial state, as term.reset() does.
+  const RESET = new Uint8Array([0x1b, 0x63]);
   let shown = { run: 0, tail: null, status: null };
 
   // For bench/web_page_bench.py: only the page sees when an edit arrives and
@@ -158,14 +159,14 @@
     // A later edit has started its own run.
     if (number !== latest) return;
     problem.hidden = true;
-    // The emulator parses writes later: a run clears the console only once
-    // the one before it is drawn, or that one's bytes would follow the reset.
-    drawing = drawing.then(() => {
-      term.reset();
-      for (const bytes of output) term.write(bytes);
-      return new Promise((drawn) => term.write("", drawn));
-    });
-    await drawing;
+    // The emulator parses what it is given later, in order: the console is
+    // cleared by the reset sequence (ESC c) at the head of the run's own
+    // bytes, so that it follows whatever an earlier run wrote, and one write
+    // tells when the whole is parsed.
+    const bytes = new Uint8Array(output.reduce((size, part) => size + part.length, RESET.length));
+    bytes.set(RESET);
+    output.reduce((at, part) => (bytes.set(part, at), at + part.length), RESET.length);
+    await new Promise((parsed) => term.write(bytes, parsed));
     if (number !== latest) return;
     statusOutput.textContent = String(status);
     screenText.textContent = screenLines().join("\n");
