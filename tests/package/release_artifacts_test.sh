@@ -49,12 +49,12 @@ for architecture in amd64 arm64; do
   [ -n "$build_id" ] && [ -f "$debug_file" ] ||
     fail "vorka-dbgsym ($architecture) holds no debug file for the program's build ID '$build_id'"
 done
-# The web page's zip: its folder, the page's files in it, and the same
-# module as the one the page's checks host.
+# The web page's zip: its folder with the page's files in it, and a notice
+# that names the terminal emulator it carries.
 web_files=$(printf "vorka-$version-web/%s\n" NOTICE.txt index.html style.css vorka-wasm.js \
-  vorka-node.mjs vorka.js vorka.wasm wasi.js xterm.css xterm.js)
+  vorka-node.mjs vorka.js vorka.wasm wasi.js xterm.css xterm.js | LC_ALL=C sort)
 listed=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' \
-  "$dist/vorka-$version-web.zip")
+  "$dist/vorka-$version-web.zip" | LC_ALL=C sort)
 if [ "$listed" = "$web_files" ]; then
   ok "the web page's zip holds its folder: $(tr '\n' ' ' <<<"${web_files//vorka-$version-web\//}")"
 else
