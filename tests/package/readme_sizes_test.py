@@ -9,10 +9,10 @@ import os
 import sys
 import tempfile
 
-spec = importlib.util.spec_from_file_location(
+module_file = importlib.util.spec_from_file_location(
     "readme_sizes", os.path.join(os.path.dirname(__file__), "..", "..", "tools", "readme-sizes.py"))
-readme_sizes = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(readme_sizes)
+readme_sizes = importlib.util.module_from_spec(module_file)
+module_file.loader.exec_module(readme_sizes)
 
 # file sizes in bytes, the size cell written in, and every cell that
 # passes; an edge lies at 10.15 KiB = 10393.6 bytes, at 10.25 KiB = 10496,
