@@ -75,7 +75,8 @@ function(vorka_preset_build preset)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "TARGETS;NEEDS")
   set(targets)
   if(arg_TARGETS)
-    set(targets --target ${arg_TARGETS})
+    list(JOIN arg_TARGETS " " targets)
+    set(targets "--target ${targets}")
   endif()
   vorka_check(build.${preset}
     COMMAND sh -c "cmake --preset ${preset} && cmake --build --preset ${preset} ${targets}"
@@ -85,12 +86,11 @@ endfunction()
 
 vorka_preset_build(clang NEEDS clang++=clang)
 vorka_preset_build(linux-aarch64 NEEDS aarch64-linux-gnu-g++=g++-aarch64-linux-gnu)
-vorka_preset_build(linux-riscv64 NEEDS riscv64-linux-gnu-g++=g++-riscv64-linux-gnu)
+# riscv64: the program alone. Its cases would prove nothing that aarch64's
+# do not: the same data model (LP64), the same 128-bit long double and so
+# the same software arithmetic, the same unsigned char, little-endian.
+vorka_preset_build(linux-riscv64 TARGETS vorka NEEDS riscv64-linux-gnu-g++=g++-riscv64-linux-gnu)
 vorka_preset_build(linux-i686 NEEDS i686-linux-gnu-g++=g++-i686-linux-gnu)
-vorka_preset_build(wasm32-wasi NEEDS clang++-14=clang-14 wasm-ld-14=lld-14 llvm-ar-14=llvm-14
-  /usr/lib/wasm32-wasi/libc.a=wasi-libc
-  /usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi/libclang_rt.builtins-wasm32.a=libclang-rt-14-dev-wasm32
-  /usr/include/wasm32-wasi/c++/v1/string_view=libc++-14-dev-wasm32)
 
 # The release artifacts, built once: the packages, the programs and the zips
 # that users download, and SHA256SUMS. Without --allow-dirty: a release is
@@ -126,7 +126,7 @@ endfunction()
 # first finding ends a case.
 vorka_tree_tests(clang.tests clang ARGS -L "^(unit|platform)$" TIMEOUT 1200 LABELS unit sanitizer slow
   ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
-foreach(cpu IN ITEMS aarch64 riscv64 i686)
+foreach(cpu IN ITEMS aarch64 i686)
   set(qemu_cpu ${cpu})
   if(cpu STREQUAL "i686")
     set(qemu_cpu i386)
@@ -134,6 +134,11 @@ foreach(cpu IN ITEMS aarch64 riscv64 i686)
   vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS cross slow FIXTURES qemu
     NEEDS qemu-${qemu_cpu}-static=qemu-user-static)
 endforeach()
+# The riscv64 program in tmux panes and on pseudo-terminals, through qemu.
+vorka_check(cross.riscv64 COMMAND python3 tests/e2e/terminal_test.py
+    ${CMAKE_SOURCE_DIR}/build-linux-riscv64/vorka-emulated
+  NEEDS python3=python3 tmux=tmux qemu-riscv64-static=qemu-user-static
+  TIMEOUT 900 LABELS cross terminal FIXTURES_REQUIRED linux-riscv64 qemu)
 
 # Each fuzz target for a bounded time from its seed corpus.
 set(VORKA_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz target runs in the checks")
@@ -148,20 +153,18 @@ foreach(target IN LISTS vorka_fuzz_corpora)
 endforeach()
 
 # ---------------------------------------------------------------- the WebAssembly module
-# vorka.wasm (the fixture build.wasm32-wasi): the file itself (size,
-# sections, imports, exports), the same bytes from a second build elsewhere,
-# and the runner under node against this tree's Unix program, byte for byte
-# on pseudo-terminals of several sizes and without one.
-set(VORKA_WASM ${CMAKE_SOURCE_DIR}/build-wasm32-wasi/vorka.wasm CACHE FILEPATH
+# vorka.wasm as the release builds it (the fixture release.build; the
+# release's second build in release.reproducible proves its bytes): the
+# file itself (size, sections, imports, exports), and the runner under node
+# against this tree's Unix program, byte for byte on pseudo-terminals of
+# several sizes and without one.
+set(VORKA_WASM ${VORKA_RELEASE}/builds/wasm32-wasi/vorka.wasm CACHE FILEPATH
   "The WebAssembly build of the program (vorka.wasm) that the wasm and web checks take")
 vorka_check(wasm.module COMMAND python3 tests/package/wasm_module_test.py ${VORKA_WASM}
-  NEEDS python3=python3 TIMEOUT 60 LABELS wasm FIXTURES_REQUIRED wasm32-wasi)
-vorka_check(wasm.reproducible COMMAND tests/package/wasm_reproducible_test.sh ${VORKA_WASM}
-  NEEDS git=git faketime=faketime clang++-14=clang-14 wasm-ld-14=lld-14
-  TIMEOUT 900 PROCESSORS 2 LABELS wasm slow FIXTURES_REQUIRED wasm32-wasi)
+  NEEDS python3=python3 TIMEOUT 60 LABELS wasm FIXTURES_REQUIRED release)
 vorka_check(wasm.node COMMAND python3 tests/e2e/wasm_test.py web/vorka-node.mjs ${VORKA_WASM}
   $<TARGET_FILE:vorka>
-  NEEDS python3=python3 node=nodejs TIMEOUT 900 LABELS wasm terminal FIXTURES_REQUIRED wasm32-wasi)
+  NEEDS python3=python3 node=nodejs TIMEOUT 900 LABELS wasm terminal FIXTURES_REQUIRED release)
 
 # ---------------------------------------------------------------- this build's program
 vorka_check(emulators.npm
@@ -198,7 +201,7 @@ vorka_check(install COMMAND tests/e2e/install_test.sh ${CMAKE_BINARY_DIR}
 # ---------------------------------------------------------------- the web page
 # The page around the WebAssembly build of the program (web/, assembled by
 # tools/make-web.sh into build-dev/web) around VORKA_WASM, in headless
-# Chromium; web.build requires the fixture that builds the module. Without
+# Chromium; web.build requires the release, whose module it takes. Without
 # the module web.build is a skip that removes an earlier page, and the
 # checks of the page skip too.
 set(VORKA_WEB_PAGE ${CMAKE_BINARY_DIR}/web)
@@ -208,7 +211,7 @@ set(vorka_browser_needs chromium=chromium chromedriver=chromium-driver
 vorka_check(web.build
   COMMAND sh -c "if [ ! -f \"$1\" ]; then [ ! -f \"$2/.vorka-output\" ] || rm -r \"$2\"; echo \"SKIP: no WebAssembly build of the program at $1\"; exit 125; fi; exec tools/make-web.sh \"$1\" \"$2\""
     make-web ${VORKA_WASM} ${VORKA_WEB_PAGE}
-  NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED wasm32-wasi
+  NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED release
   RESOURCE_LOCK web-npm)
 vorka_check(web.page COMMAND /usr/bin/python3 tests/e2e/web_page_test.py ${VORKA_WEB_PAGE}
     ${CMAKE_BINARY_DIR}/web-screenshots

@@ -156,12 +156,19 @@ relay() {
 trap 'relay; end_terminal; exit 143' TERM
 trap 'relay; end_terminal; exit 130' INT
 trap 'relay; end_terminal; exit 129' HUP
+# Now and then Wine's loader finds the address of its shared user data
+# taken as a process starts (the console's host among them, and the
+# program then has no console): that start is made once more.
 {
   printf 'cd %q || exit 1\n' "$PWD"
-  printf 'timeout -k 10 %q' "$limit"
+  printf 'for attempt in 1 2; do\n'
+  printf '  timeout -k 10 %q' "$limit"
   printf ' %q' "$loader" "$@"
   printf ' >%q 2>%q\n' "$run_dir/out" "$run_dir/err"
-  printf 'echo $? >%q.part && mv %q.part %q\n' "$run_dir/status" "$run_dir/status" "$run_dir/status"
+  printf '  status=$?\n'
+  printf '  grep -q "failed to map the shared user data" %q || break\n' "$run_dir/err"
+  printf 'done\n'
+  printf 'echo $status >%q.part && mv %q.part %q\n' "$run_dir/status" "$run_dir/status" "$run_dir/status"
   printf 'tmux -S %q wait-for -S ended\n' "$socket"
 } >"$run_dir/run.sh"
 if ! timeout 10 tmux -S "$socket" -f /dev/null new-session -d -x 120 -y 40 "bash $(printf %q "$run_dir/run.sh")"; then
