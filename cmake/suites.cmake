@@ -352,11 +352,12 @@ vorka_check(standalone.page-faults
 # The Windows programs under Wine: the release's own build trees, which
 # carry the tests beside the VORKA.exe that ships (release.sh --with-tests),
 # each in a Wine prefix of its own in this tree (tests/windows/wine_run.sh
-# makes it, once), so that the 64-bit and the 32-bit side run side by side;
-# one run at a time in each prefix, which serves one wineserver. The 64-bit
-# tree's ctest runs every unit case and every console driver case as a
-# process of its own under wine64, the driver in a tmux terminal. The 32-bit
-# side (tests/windows/i686_test.sh): the release's 32-bit program under Wine's
+# makes it), so that the 64-bit and the 32-bit side run side by side; one
+# run at a time in each prefix, which serves one wineserver. The 64-bit
+# tree's ctest runs every unit case and every console driver case under
+# wine64, the unit cases from one run of their program, each driver case a
+# run of its own in a tmux terminal. The 32-bit side
+# (tests/windows/i686_test.sh): the release's 32-bit program under Wine's
 # 32-bit loader, which qemu-i386 emulates, with the driver's cases that only
 # it can show, the i686 tree's unit tests as one process (each 32-bit
 # process takes about a minute to start), and the release's 64-bit program.
@@ -365,24 +366,16 @@ vorka_tree_tests(windows.x86_64 mingw-x86_64 DIR ${VORKA_RELEASE}/builds/windows
   TIMEOUT 1800 LABELS windows slow NEEDS /usr/lib/wine/wine64=wine64 tmux=tmux FIXTURES release
   ENVIRONMENT VORKA_WINE_PREFIX=${VORKA_WINE_PREFIXES}/x86_64)
 set_tests_properties(windows.x86_64 PROPERTIES RESOURCE_LOCK wine-prefix-x86_64)
-# The 32-bit side's prefix takes wineboot minutes of emulated 32-bit
-# setup: made by a fixture of its own that needs no build, so that it runs
-# beside the builds and the release.
-vorka_check(windows.prefix32
-  COMMAND tests/windows/wine_run.sh --prefix ${VORKA_WINE_PREFIXES}/i686 --32-bit-side --make-prefix
-  NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386
-  TIMEOUT 1800 LABELS windows slow FIXTURES_SETUP wine-prefix-i686 FIXTURES_REQUIRED qemu
-  RESOURCE_LOCK wine-prefix-i686)
 vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXES}/i686
   ${VORKA_RELEASE}/builds/windows-i686 ${VORKA_RELEASE}/builds/windows-x86_64 ${VORKA_RELEASE}/dist
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386 tmux=tmux
-  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED release qemu wine-prefix-i686
+  TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED release qemu
   RESOURCE_LOCK wine-prefix-i686)
 
 # The 32-bit Wine run is the longest check and waits on one emulated
 # process at a time: what it needs is built first, so that it runs beside
 # the rest. The test presets run three checks at once: two slots for the
 # builds, which use both cores, and one for the Wine run beside them.
-set_tests_properties(setup.qemu release.build windows.prefix32 PROPERTIES COST 10000)
+set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
 set_tests_properties(windows.i686 PROPERTIES COST 5000)
 set_tests_properties(windows.x86_64 PROPERTIES COST 4000)

@@ -7,8 +7,8 @@
 # own tests (its ctest: the whole unit test program at once); and the
 # release's 64-bit VORKA.exe. Each 32-bit process takes about a minute to
 # start, so the driver runs only the cases that the 32-bit program alone
-# can show. The 64-bit tree's cases run as that tree's ctest, one case a
-# process (the check windows.x86_64).
+# can show. The 64-bit tree's cases run as that tree's ctest (the check
+# windows.x86_64).
 #   i686_test.sh PREFIX I686_BUILD X86_64_BUILD DIST
 # PREFIX: the Wine prefix with the 32-bit side, for every 32-bit run here,
 # the i686 tree's tests included.
@@ -75,42 +75,19 @@ explain() {
   fi
 }
 
-# The prefix, made when it is missing, half-made or without its 32-bit
-# side (the fixture windows.prefix32 makes it before).
-step prefix 1800 "${wine_run[@]}" --make-prefix
+# The prefix, made anew for every run: it takes seconds (wine_run.sh), and
+# a prefix of an earlier run cannot be told from a whole one.
+step prefix 600 "${wine_run[@]}" --remake-prefix
 if [ "$(status_of prefix)" = 0 ]; then
-  ok "Wine prefix with its 32-bit side: $(grep -o 'made in .*' "$work/prefix.err" || echo "that of an earlier run")"
+  ok "Wine prefix with its 32-bit side: $(grep -o 'made in .*' "$work/prefix.err")"
 else
   explain prefix "wineboot"
   check_end
 fi
-# A 32-bit program must start at all: the program from the zip, its silent
-# run, whose exit status is its value. A prefix of an earlier run that
-# does not start it is made again: its contents cannot be told from a whole
-# one's. The i686 tree's tests, the longest step, start beside it.
-start32() { step start32 900 "${wine_run[@]}" "$work/program32/VORKA.exe" /b 101; }
-unit32() { step unit32 2400 ctest --test-dir "$build_i686" --output-on-failure; }
-unit32 &
-unit32_job=$!
-start32
-if [ "$(status_of start32)" != 5 ] && ! grep -q 'made in' "$work/prefix.err"; then
-  wait "$unit32_job"
-  mv "$work/start32.err" "$work/start32-old-prefix.err"
-  mv "$work/unit32.log" "$work/unit32-old-prefix.log"
-  step prefix 1800 "${wine_run[@]}" --remake-prefix
-  start32
-  unit32 &
-fi
-if [ "$(status_of start32)" = 5 ]; then
-  ok "a 32-bit program starts: VORKA.exe /b 101 under the 32-bit loader exited 5"
-else
-  # Every further 32-bit run would fail the same way: they are left out.
-  wait
-  explain start32 "the 32-bit program under Wine's 32-bit loader (VORKA.exe /b 101, expected 5)"
-  check_end
-fi
 
-# The rest side by side: each waits mostly on its emulated process.
+# Every run side by side: each waits mostly on its emulated process. The
+# i686 tree's tests are the longest.
+step unit32 2400 ctest --test-dir "$build_i686" --output-on-failure &
 windows_program="Z:${work//\//\\}\\program32\\VORKA.exe"
 filter=$(IFS=:; echo "${driver32_cases[*]}")
 step driver32 2400 "${wine_run[@]}" --terminal "$build_x86_64/vorka_console_driver.exe" \
@@ -140,7 +117,7 @@ if [ "$(status_of unit32)" = 0 ]; then
 else
   explain unit32 "i686 tree's tests under Wine's 32-bit loader"
 fi
-for name in prefix start32 driver32 unit32 released64; do
+for name in prefix driver32 unit32 released64; do
   [ -e "$work/$name.seconds" ] && printf '   %s: %s s\n' "$name" "$(cat "$work/$name.seconds")"
 done
 echo "windows: 32-bit side $((SECONDS - started)) s"

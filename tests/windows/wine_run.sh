@@ -60,6 +60,16 @@ linger=${VORKA_WINESERVER_LINGER:-30}
 # No step runs unbounded, whatever the caller's limit.
 limit=${VORKA_WINE_TIMEOUT:-1800}
 
+# Wine's 32-bit DLLs (PE files), where Debian and other systems keep them.
+wine_32_bit_dlls() {
+  local dir
+  for dir in ${WINE_32_BIT_DLLS:-} /usr/lib/i386-linux-gnu/wine/i386-windows \
+      "$wine_dir/../i386-windows" /usr/lib/wine/i386-windows /usr/lib32/wine/i386-windows; do
+    [ -s "$dir/kernel32.dll" ] && { (cd "$dir" && pwd -P); return 0; }
+  done
+  return 1
+}
+
 # The prefix is whole when wineboot finished and its server wrote it out.
 made_mark=$prefix/.made-by-wineboot
 has_32_bit_side() {
@@ -93,17 +103,26 @@ ensure_prefix() {
       rm -rf "$prefix"
     fi
     local started=$SECONDS
-    # A 64-bit prefix leaves out the 32-bit side, which under qemu-i386
-    # takes wineboot minutes of emulated 32-bit setup: qemu is told to
-    # start no program (there is no such processor), so wineboot finds no
-    # 32-bit process and goes on without it. A 32-bit prefix gets it.
-    if [ "$bits" = 64 ]; then
-      QEMU_CPU=none-such timeout "$limit" "$wine64" wineboot --init 8>&- || status=$?
-    else
-      timeout "$limit" "$wine64" wineboot --init 8>&- || status=$?
-    fi
+    # wineboot's own 32-bit side takes minutes of emulated 32-bit setup
+    # under qemu-i386 (each 32-bit process a minute to start): qemu is told
+    # to start no program (there is no such processor), so wineboot finds
+    # no 32-bit process and goes on without it. A prefix for 32-bit
+    # programs then gets the one thing of that side they need: Wine's
+    # 32-bit DLLs in syswow64, linked to Wine's own files as wineboot would
+    # copy them.
+    QEMU_CPU=none-such timeout "$limit" "$wine64" wineboot --init 8>&- || status=$?
     # The registry is on disk when the server has ended.
     timeout 120 "$wineserver" -w 8>&- || status=$?
+    if [ "$status" = 0 ] && [ "$bits" = 32 ]; then
+      local dlls
+      if dlls=$(wine_32_bit_dlls); then
+        mkdir -p "$prefix/drive_c/windows/syswow64" &&
+          cp -rsf "$dlls/." "$prefix/drive_c/windows/syswow64/" || status=$?
+      else
+        echo "wine_run.sh: no folder of Wine's 32-bit DLLs (package wine32:i386)" >&2
+        status=1
+      fi
+    fi
     if [ "$status" = 0 ] && { [ "$bits" = 64 ] || has_32_bit_side; }; then
       touch "$made_mark"
       echo "wine_run.sh: Wine prefix made in $((SECONDS - started)) s" >&2
