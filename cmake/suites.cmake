@@ -92,13 +92,15 @@ vorka_preset_build(linux-aarch64 NEEDS aarch64-linux-gnu-g++=g++-aarch64-linux-g
 vorka_preset_build(linux-riscv64 TARGETS vorka NEEDS riscv64-linux-gnu-g++=g++-riscv64-linux-gnu)
 vorka_preset_build(linux-i686 NEEDS i686-linux-gnu-g++=g++-i686-linux-gnu)
 
-# The release artifacts, built once: the packages, the programs and the zips
-# that users download, and SHA256SUMS. Without --allow-dirty: a release is
-# made from a commit, and the checks check what a release of this one would
-# be, under its real names; with uncommitted changes it fails at once and
-# names them (CONTRIBUTING.md). CI's fresh clone is always clean.
+# The release artifacts, built once for each commit (a second run of the
+# checks keeps the release of the same commit): the packages, the programs
+# and the zips that users download, and SHA256SUMS. Without --allow-dirty:
+# a release is made from a commit, and the checks check what a release of
+# this one would be, under its real names; with uncommitted changes it
+# fails at once and names them (CONTRIBUTING.md). CI's fresh clone is
+# always clean.
 vorka_check(release.build
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/release.sh --with-tests --builds ${VORKA_RELEASE}/builds ${VORKA_RELEASE}/dist
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/package/release_once.sh ${VORKA_RELEASE}/builds ${VORKA_RELEASE}/dist
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper aarch64-linux-gnu-g++=g++-aarch64-linux-gnu
         /usr/lib/x86_64-linux-musl/musl-gcc.specs=musl-dev /usr/lib/aarch64-linux-musl/musl-gcc.specs=musl-dev:arm64
         i686-w64-mingw32-g++-posix=g++-mingw-w64-i686-posix
