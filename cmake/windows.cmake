@@ -60,6 +60,7 @@ endif()
 # console back through the real API; under Wine in a terminal of its own.
 add_executable(vorka_console_driver tests/windows/console_driver.cc)
 target_link_libraries(vorka_console_driver PRIVATE vorka_winapi GTest::gtest)
+vorka_test_code(vorka_console_driver)
 # The program's texts as the tests expect them (CMakeLists.txt makes the header).
 target_include_directories(vorka_console_driver PRIVATE ${CMAKE_BINARY_DIR}/generated)
 add_dependencies(vorka_console_driver vorka)
