@@ -80,7 +80,7 @@ function(vorka_preset_build preset)
   endif()
   vorka_check(build.${preset}
     COMMAND sh -c "cmake --preset ${preset} && cmake --build --preset ${preset} ${targets}"
-    NEEDS ${arg_NEEDS} TIMEOUT 1800 PROCESSORS 2 LABELS build FIXTURES_SETUP ${preset}
+    NEEDS ${arg_NEEDS} TIMEOUT 1800 LABELS build FIXTURES_SETUP ${preset}
     RESOURCE_LOCK build-${preset})
 endfunction()
 
@@ -105,7 +105,7 @@ vorka_check(release.build
         /usr/lib/x86_64-linux-musl/musl-gcc.specs=musl-dev /usr/lib/aarch64-linux-musl/musl-gcc.specs=musl-dev:arm64
         i686-w64-mingw32-g++-posix=g++-mingw-w64-i686-posix
         x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
-  TIMEOUT 2400 PROCESSORS 2 LABELS release build FIXTURES_SETUP release RESOURCE_LOCK release)
+  TIMEOUT 2400 LABELS release build FIXTURES_SETUP release RESOURCE_LOCK release)
 
 # ---------------------------------------------------------------- tests of other builds
 # A ctest run in another build tree, build-PRESET by the fixture of that
@@ -245,9 +245,9 @@ vorka_check(lint.setup-figures COMMAND tests/lint/setup_figures_test.sh
 vorka_check(lint.generated-files COMMAND python3 tests/lint/generated_files_test.py
   NEEDS python3=python3 TIMEOUT 300 LABELS lint quick)
 vorka_check(lint.cppcheck COMMAND tests/lint/cppcheck_test.sh NEEDS cppcheck=cppcheck
-  TIMEOUT 1200 PROCESSORS 2 LABELS lint quick)
+  TIMEOUT 1200 LABELS lint quick)
 vorka_check(lint.clang-tidy COMMAND tests/lint/clang_tidy_test.sh ${CMAKE_SOURCE_DIR}/build-clang
-  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 PROCESSORS 2 LABELS lint slow FIXTURES_REQUIRED clang)
+  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 LABELS lint slow FIXTURES_REQUIRED clang)
 
 # ---------------------------------------------------------------- the release's artifacts
 vorka_check(release.artifacts COMMAND tests/package/release_artifacts_test.sh ${VORKA_RELEASE}/dist
@@ -255,7 +255,7 @@ vorka_check(release.artifacts COMMAND tests/package/release_artifacts_test.sh ${
 vorka_check(release.sizes COMMAND tests/package/sizes_test.sh ${VORKA_RELEASE}/dist ${VORKA_RELEASE}/builds
   NEEDS i686-w64-mingw32-nm=binutils-mingw-w64-i686 TIMEOUT 300 LABELS release FIXTURES_REQUIRED release)
 vorka_check(release.reproducible COMMAND tests/package/release_reproducible_test.sh ${VORKA_RELEASE}/dist
-  NEEDS faketime=faketime TIMEOUT 2400 PROCESSORS 2 LABELS release slow FIXTURES_REQUIRED release
+  NEEDS faketime=faketime TIMEOUT 2400 LABELS release slow FIXTURES_REQUIRED release
   RESOURCE_LOCK release)
 vorka_check(package.windows-zips COMMAND tests/package/windows_zips_test.sh ${VORKA_RELEASE}/dist
   NEEDS python3=python3 i686-w64-mingw32-objdump=binutils-mingw-w64-i686
@@ -275,11 +275,11 @@ endforeach()
 vorka_check(package.source COMMAND tests/package/source_package_test.sh
   NEEDS dpkg-source=dpkg-dev lintian=lintian TIMEOUT 900 LABELS package)
 vorka_check(package.same-bytes COMMAND tests/package/deb_same_bytes_test.sh
-  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 PROCESSORS 2 LABELS package slow)
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 LABELS package slow)
 vorka_check(package.build-deb-options COMMAND tests/package/build_deb_options_test.sh
   NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
 vorka_check(package.maintainer COMMAND tests/package/deb_maintainer_test.sh
-  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 PROCESSORS 2 LABELS package slow)
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 LABELS package slow)
 # noopt compiles everything at -O0; otherwise some files are optimised for size.
 vorka_check(package.noopt COMMAND tests/package/deb_optimisation_test.sh
   NEEDS dpkg-buildflags=dpkg-dev ninja=ninja-build TIMEOUT 600 LABELS package)
@@ -374,10 +374,21 @@ vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXE
   TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED release qemu
   RESOURCE_LOCK wine-prefix-i686)
 
-# The 32-bit Wine run is the longest check and waits on one emulated
-# process at a time: what it needs is built first, so that it runs beside
-# the rest. The test presets run three checks at once: two slots for the
-# builds, which use both cores, and one for the Wine run beside them.
+# The run is bound by its processors, so its length is their work divided
+# by their number, as long as they are never idle: a check that uses both
+# cores (a build) declares one processor, so that other work runs beside
+# its serial parts, and ctest starts the longest first among the checks
+# whose fixtures are ready (COST, their seconds in a run; a tree's own
+# measurements take their place from its second run), so that no long
+# check is left for the end. The release comes first: most checks read it.
 set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
-set_tests_properties(windows.i686 PROPERTIES COST 5000)
-set_tests_properties(windows.x86_64 PROPERTIES COST 4000)
+foreach(check_and_seconds IN ITEMS windows.i686:450 release.reproducible:400 build.clang:300
+    package.autopkgtest:250 build.linux-aarch64:250 build.linux-i686:250 windows.x86_64:250
+    cross.i686:220 package.same-bytes:200 clang.tests:160 lint.setup-figures:150
+    cross.aarch64:120 lint.clang-tidy:100 fuzz.command_line:65 fuzz.console_output:65
+    fuzz.number_parse:65 wasm.node:65 package.amd64:50 package.arm64:45)
+  string(REPLACE ":" ";" check_and_seconds ${check_and_seconds})
+  list(GET check_and_seconds 0 check)
+  list(GET check_and_seconds 1 seconds)
+  set_tests_properties(${check} PROPERTIES COST ${seconds})
+endforeach()
