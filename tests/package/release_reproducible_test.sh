@@ -17,8 +17,10 @@ second=$work/another-folder/sources
 mkdir -p "$second"
 git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$second"
 
+# The second build leaves out the Debian package's own run of the tests:
+# package.same-bytes proves that a build with nocheck gives the same bytes.
 started=$SECONDS
-if ! (umask 077 && cd "$work" && faketime '+3 days' "$second/tools/release.sh" \
+if ! (umask 077 && cd "$work" && DEB_BUILD_OPTIONS=nocheck faketime '+3 days' "$second/tools/release.sh" \
         --builds "$work/builds-second" "$work/dist-second") >"$work/second.log" 2>&1; then
   tail -n 60 "$work/second.log"
   fail "the second release build"
