@@ -28,17 +28,24 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 
 # vorka_check(NAME COMMAND ... [NEEDS tool=package ...] [LABELS ...]
 #             [TIMEOUT s] [PROCESSORS n] [FIXTURES_SETUP ...]
-#             [FIXTURES_REQUIRED ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...])
+#             [FIXTURES_REQUIRED ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...]
+#             [BESIDE])
 # Runs from the source folder, with a time limit (600 s unless given).
+# BESIDE: work that no other check waits for long, run at a lower priority
+# (nice 10), so that the processors serve the release and what reads it
+# first and this work in their idle time.
 # Labels, fixtures and environment entries are separate arguments: a quoted
 # list would reach ctest with its semicolons escaped, as one item.
 function(vorka_check name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;PROCESSORS"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BESIDE" "TIMEOUT;PROCESSORS"
     "COMMAND;NEEDS;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;FIXTURES_CLEANUP;RESOURCE_LOCK;ENVIRONMENT")
   set(needs)
   foreach(need IN LISTS arg_NEEDS)
     list(APPEND needs --need ${need})
   endforeach()
+  if(arg_BESIDE)
+    list(PREPEND arg_COMMAND nice -n 10)
+  endif()
   add_test(NAME ${name}
     COMMAND ${VORKA_RUN_CHECK} ${name} ${VORKA_EVIDENCE_ROOT} ${needs} -- ${arg_COMMAND}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
@@ -80,7 +87,7 @@ function(vorka_preset_build preset)
   endif()
   vorka_check(build.${preset}
     COMMAND sh -c "cmake --preset ${preset} && cmake --build --preset ${preset} ${targets}"
-    NEEDS ${arg_NEEDS} TIMEOUT 1800 LABELS build FIXTURES_SETUP ${preset}
+    NEEDS ${arg_NEEDS} TIMEOUT 1800 LABELS build FIXTURES_SETUP ${preset} BESIDE
     RESOURCE_LOCK build-${preset})
 endfunction()
 
@@ -111,7 +118,12 @@ vorka_check(release.build
 # A ctest run in another build tree, build-PRESET by the fixture of that
 # preset, or the folder DIR; the evidence of its checks stays in that tree.
 function(vorka_tree_tests name preset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT;DIR" "LABELS;ARGS;FIXTURES;NEEDS;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "BESIDE" "TIMEOUT;DIR" "LABELS;ARGS;FIXTURES;NEEDS;ENVIRONMENT")
+  if(arg_BESIDE)
+    set(arg_BESIDE BESIDE)
+  else()
+    set(arg_BESIDE)
+  endif()
   if(arg_DIR)
     set(dir ${arg_DIR})
   else()
@@ -121,19 +133,19 @@ function(vorka_tree_tests name preset)
   vorka_check(${name}
     COMMAND ctest --test-dir ${dir} --output-on-failure ${arg_ARGS}
     NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${arg_FIXTURES}
-    ENVIRONMENT ${arg_ENVIRONMENT})
+    ENVIRONMENT ${arg_ENVIRONMENT} ${arg_BESIDE})
 endfunction()
 
 # Clang's tree, under AddressSanitizer and UndefinedBehaviorSanitizer: the
 # first finding ends a case.
-vorka_tree_tests(clang.tests clang ARGS -L "^(unit|platform)$" TIMEOUT 1200 LABELS unit sanitizer slow
+vorka_tree_tests(clang.tests clang ARGS -L "^(unit|platform)$" TIMEOUT 1200 LABELS unit sanitizer slow BESIDE
   ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 foreach(cpu IN ITEMS aarch64 i686)
   set(qemu_cpu ${cpu})
   if(cpu STREQUAL "i686")
     set(qemu_cpu i386)
   endif()
-  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS cross slow FIXTURES qemu
+  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS cross slow FIXTURES qemu BESIDE
     NEEDS qemu-${qemu_cpu}-static=qemu-user-static)
 endforeach()
 # The riscv64 program in tmux panes and on pseudo-terminals, through qemu.
@@ -150,7 +162,7 @@ foreach(target IN LISTS vorka_fuzz_corpora)
   vorka_check(fuzz.${target}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_test.sh ${CMAKE_SOURCE_DIR}/build-clang/fuzz/fuzz_${target}
             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
-    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang
+    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang BESIDE
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endforeach()
 
@@ -239,7 +251,7 @@ vorka_check(lint.docs COMMAND python3 tests/lint/docs_test.py
   NEEDS python3=python3 man=man-db mandoc=mandoc groff=groff-base TIMEOUT 300 LABELS lint)
 # The README's figures of the set-up, counted again by apt-get.
 vorka_check(lint.setup-figures COMMAND tests/lint/setup_figures_test.sh
-  NEEDS apt-get=apt python3=python3 TIMEOUT 1200 LABELS lint slow)
+  NEEDS apt-get=apt python3=python3 TIMEOUT 1200 LABELS lint slow BESIDE)
 # The power-of-ten table, the code page 437 glyphs and the icon, made again
 # by their scripts and compared with the committed files.
 vorka_check(lint.generated-files COMMAND python3 tests/lint/generated_files_test.py
@@ -247,7 +259,7 @@ vorka_check(lint.generated-files COMMAND python3 tests/lint/generated_files_test
 vorka_check(lint.cppcheck COMMAND tests/lint/cppcheck_test.sh NEEDS cppcheck=cppcheck
   TIMEOUT 1200 LABELS lint quick)
 vorka_check(lint.clang-tidy COMMAND tests/lint/clang_tidy_test.sh ${CMAKE_SOURCE_DIR}/build-clang
-  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 LABELS lint slow FIXTURES_REQUIRED clang)
+  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 LABELS lint slow FIXTURES_REQUIRED clang BESIDE)
 
 # ---------------------------------------------------------------- the release's artifacts
 vorka_check(release.artifacts COMMAND tests/package/release_artifacts_test.sh ${VORKA_RELEASE}/dist
@@ -275,11 +287,11 @@ endforeach()
 vorka_check(package.source COMMAND tests/package/source_package_test.sh
   NEEDS dpkg-source=dpkg-dev lintian=lintian TIMEOUT 900 LABELS package)
 vorka_check(package.same-bytes COMMAND tests/package/deb_same_bytes_test.sh
-  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 LABELS package slow)
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 LABELS package slow BESIDE)
 vorka_check(package.build-deb-options COMMAND tests/package/build_deb_options_test.sh
   NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
 vorka_check(package.maintainer COMMAND tests/package/deb_maintainer_test.sh
-  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 LABELS package slow)
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 LABELS package slow BESIDE)
 # noopt compiles everything at -O0; otherwise some files are optimised for size.
 vorka_check(package.noopt COMMAND tests/package/deb_optimisation_test.sh
   NEEDS dpkg-buildflags=dpkg-dev ninja=ninja-build TIMEOUT 600 LABELS package)
