@@ -30,7 +30,7 @@ import urllib.parse
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import terminal_harness as harness  # noqa: E402  pylint: disable=wrong-import-position
-from web_browser import WAIT_SECONDS, Page, missing_browser, serve  # noqa: E402  pylint: disable=wrong-import-position
+from web_browser import WAIT_SECONDS, Page, missing_page, serve  # noqa: E402  pylint: disable=wrong-import-position
 
 TAILS = ["/h ff", "-2147483648", "&HFFFFFFFF", "/b 1010", "/o 777", "0x7fffffff", "/?",
          "/h " + "0" * 100 + "7fffffff"]
@@ -130,12 +130,9 @@ def main():
     parser.add_argument("output")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
-    missing = missing_browser()
+    missing = missing_page(folder)
     if missing:
         return harness.skip(missing)
-    if not os.path.isfile(os.path.join(folder, "index.html")):
-        return harness.skip("no page in %s (tools/make-web.sh assembles it from a WebAssembly "
-                            "build of the program)" % folder)
     harness.exit_on_signals()
     with open("/proc/loadavg", encoding="ascii") as f:
         load_before = " ".join(f.read().split()[:3])

@@ -30,6 +30,17 @@ def missing_browser():
     return None
 
 
+def missing_page(folder):
+    """Why the page in folder cannot be driven here, or None."""
+    missing = missing_browser()
+    if missing:
+        return missing
+    if not os.path.isfile(os.path.join(folder, "index.html")):
+        return ("no page in %s (tools/make-web.sh assembles it from a WebAssembly "
+                "build of the program)" % folder)
+    return None
+
+
 class Page:
     """Chromium with a profile of its own, ended on every path."""
 

@@ -35,7 +35,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import terminal_harness as harness
 from expected_texts import help_screen, report
-from web_browser import WAIT_SECONDS, Handler, Page, missing_browser, serve
+from web_browser import WAIT_SECONDS, Handler, Page, missing_page, serve
 
 PROGRAM_COLOURS = "7/0"
 
@@ -242,12 +242,9 @@ def main():
     # The screenshots outlive a passing run there (the evidence folder is
     # kept only when the check fails).
     keep = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
-    missing = missing_browser()
+    missing = missing_page(folder)
     if missing:
         return harness.skip(missing)
-    if not os.path.isfile(os.path.join(folder, "index.html")):
-        return harness.skip("no page in %s (tools/make-web.sh assembles it from a WebAssembly "
-                            "build of the program)" % folder)
     for name in ("vorka.wasm", "vorka-wasm.js"):
         if not os.path.isfile(os.path.join(folder, name)):
             print("FAIL: the page in %s has no %s" % (folder, name))
