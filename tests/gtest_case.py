@@ -18,8 +18,9 @@ ctest run that can be told apart (without /proc).
     gtest_case.py [EMULATOR...] -- PROGRAM --gtest_list_tests ...
 
 FILTER is the filter the cases were listed with. Any other call runs the
-program as it is given. The shared runs are kept in /dev/shm (each check of
-the project has its own) for as long as the ctest run that made them.
+program as it is given. The shared runs are kept beside the program, in
+gtest-shared-runs/, until a later run finds the ctest run that made them
+ended.
 """
 
 import fcntl
@@ -31,7 +32,7 @@ import subprocess
 import sys
 import time
 
-SHARED_ROOT = "/dev/shm/vorka-gtest-runs"
+SHARED_FOLDER = "gtest-shared-runs"
 # A shared run whose ctest run cannot be seen (another process namespace)
 # is kept this long.
 STALE_SECONDS = 24 * 3600
@@ -61,18 +62,18 @@ def ctest_run_id():
     return namespace.strip("pid:[]"), parent, fields[19]
 
 
-def remove_finished_runs(current):
+def remove_finished_runs(root, current):
     """Removes the shared runs of ctest runs that have ended."""
     namespace = current[0]
     try:
-        entries = os.listdir(SHARED_ROOT)
+        entries = os.listdir(root)
     except OSError:
         return
     for entry in entries:
         parts = entry.split("-")
         if len(parts) != 3 or entry == "-".join(map(str, current)):
             continue
-        path = os.path.join(SHARED_ROOT, entry)
+        path = os.path.join(root, entry)
         if parts[0] == namespace:
             try:
                 with open(f"/proc/{parts[1]}/stat") as stat:
@@ -162,10 +163,11 @@ def main(argv):
         run_alone(alone)
     name = cases[0]
     try:
-        os.makedirs(SHARED_ROOT, exist_ok=True)
-        remove_finished_runs(run_id)
-        folder = os.path.join(SHARED_ROOT, "-".join(map(str, run_id)))
         real_program = os.path.realpath(program)
+        root = os.path.join(os.path.dirname(real_program), SHARED_FOLDER)
+        os.makedirs(root, exist_ok=True)
+        remove_finished_runs(root, run_id)
+        folder = os.path.join(root, "-".join(map(str, run_id)))
         stat = os.stat(real_program)
         shared = emulator + [program, f"--gtest_filter={shared_filter}"] + others
         output, status, output_file = shared_run(
