@@ -99,6 +99,13 @@ mkdir -p "$root/$name" && evidence=$(mktemp -d "$root/$name/$(date +%Y%m%d-%H%M%
 export VORKA_EVIDENCE=$evidence
 "$@" 2>&1 | tee "$evidence/output.log"
 status=${PIPESTATUS[0]}
+# The processor time of all the check started (what the run's length is
+# made of, on a machine whose processors are never idle): `times` gives
+# this shell's children's, which as the namespace's PID 1 takes in every
+# process the check left behind.
+times >"$evidence/times"
+{ read -r _; read -r user system; } <"$evidence/times"
+echo "processor time: user $user, system $system"
 case $status in
   0) rm -rf "$evidence" ;;
   125)
