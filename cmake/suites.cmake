@@ -283,11 +283,12 @@ foreach(architecture IN ITEMS amd64 arm64)
 endforeach()
 
 # The source package holds the sources alone; an in-place package build
-# and tools/build-deb.sh give the same bytes; nocheck by option or profile.
+# gives the release's packages byte for byte; nocheck by option or profile.
 vorka_check(package.source COMMAND tests/package/source_package_test.sh
   NEEDS dpkg-source=dpkg-dev lintian=lintian TIMEOUT 900 LABELS package)
-vorka_check(package.same-bytes COMMAND tests/package/deb_same_bytes_test.sh
-  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 LABELS package slow BESIDE)
+vorka_check(package.same-bytes COMMAND tests/package/deb_same_bytes_test.sh ${VORKA_RELEASE}/dist
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 LABELS package slow BESIDE
+  FIXTURES_REQUIRED release)
 vorka_check(package.build-deb-options COMMAND tests/package/build_deb_options_test.sh
   NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
 vorka_check(package.maintainer COMMAND tests/package/deb_maintainer_test.sh
@@ -396,7 +397,7 @@ vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXE
 set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
 foreach(check_and_seconds IN ITEMS windows.i686:450 release.reproducible:400 build.clang:300
     package.autopkgtest:250 build.linux-aarch64:250 build.linux-i686:250 windows.x86_64:250
-    cross.i686:220 package.same-bytes:200 clang.tests:160 lint.setup-figures:150
+    cross.i686:220 package.same-bytes:120 clang.tests:160 lint.setup-figures:150
     cross.aarch64:120 lint.clang-tidy:100 fuzz.command_line:65 fuzz.console_output:65
     fuzz.number_parse:65 wasm.node:65 package.amd64:50 package.arm64:45)
   string(REPLACE ":" ";" check_and_seconds ${check_and_seconds})

@@ -56,6 +56,19 @@ check_silent_runs() {
   [ "$failures" -eq "$before" ] && ok "$where: runs without a terminal give their exit status and write nothing"
 }
 
+# dpkg_without_gtest FOLDER: a dpkg database that knows of no GoogleTest,
+# FOLDER/admindir, and a configuration, FOLDER/config, that points
+# dpkg-buildpackage's check of the build dependencies at it (with
+# XDG_CONFIG_HOME=FOLDER/config).
+dpkg_without_gtest() {
+  mkdir -p "$1/admindir" "$1/config/dpkg"
+  awk -v RS= -v ORS='\n\n' '!/^Package: (libgtest-dev|googletest)\n/' /var/lib/dpkg/status >"$1/admindir/status"
+  printf 'admindir = %s\n' "$1/admindir" >"$1/config/dpkg/buildpackage.conf"
+  if grep -q '^Package: libgtest-dev$' "$1/admindir/status"; then
+    fail "the dpkg database without GoogleTest still has libgtest-dev"
+  fi
+}
+
 # lintian as Debian's archive runs it, with every tag shown, on the files
 # given: prints the tags, less those that only whoever uploads Vorka to
 # Debian can clear (README.md, "Uploading to Debian"): the ITP bug that the

@@ -2,23 +2,25 @@
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
 #
-# The Debian packages come out the same, byte for byte, from
-# tools/build-deb.sh and from an in-place `dpkg-buildpackage -b -us -uc` of
-# the same sources, in another folder, with and without the unit tests; and
-# both ways of leaving the tests out build where dpkg knows of no GoogleTest:
-#   tests/package/deb_same_bytes_test.sh
-# - tools/build-deb.sh with DEB_BUILD_OPTIONS=nocheck alone, against a dpkg
-#   database without libgtest-dev (build-deb.sh adds the nocheck profile);
-# - in place, in a git checkout of the sources, dpkg-buildpackage -b with
-#   the unit tests run; git then shows nothing new (.gitignore covers what
-#   the build leaves);
+# The Debian packages come out the same, byte for byte, from an in-place
+# `dpkg-buildpackage -b -us -uc` of the sources, as Debian builds them,
+# with the unit tests, and from the release (tools/build-deb.sh, in a folder
+# of another name, which the checks build with nocheck):
+#   tests/package/deb_same_bytes_test.sh DIST
+# - in place, in a git checkout of the sources, with the date of the
+#   release (the last commit's time), the unit tests run, and git then
+#   showing nothing new (.gitignore covers what the build leaves); its
+#   packages are those in DIST;
 # - the build dependencies of debian/control with the nocheck profile, and
 #   debian/rules leaving the tests out for the option or the profile alone.
-# Two package builds: some minutes on two cores.
+#   (release.reproducible builds the release's packages again with nocheck,
+#   where dpkg knows of no GoogleTest, and gets the same bytes.)
+# One package build: a few minutes on two cores.
 # Exit status: 0 passed, 1 failed, 125 skipped (a tool missing).
 set -uo pipefail
 source "$(dirname "$0")/../lib.sh"
-work=$(realpath -- "$work")  # the builds below change folders
+work=$(realpath -- "$work")  # the build below changes folders
+dist=$(realpath -- "$1")
 
 for tool in dpkg-buildpackage dpkg-checkbuilddeps dh git cmake; do
   if ! command -v "$tool" >/dev/null; then
@@ -36,21 +38,15 @@ if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
 fi
 
 
-# Every build starts from the same environment: the date from the
-# changelog, the default maintainer.
-unset SOURCE_DATE_EPOCH VORKA_MAINTAINER DEB_BUILD_OPTIONS DEB_BUILD_PROFILES
+# The build gets the release's date, the last commit's time, and the
+# default maintainer.
+unset VORKA_MAINTAINER DEB_BUILD_OPTIONS DEB_BUILD_PROFILES
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 architecture=$(dpkg --print-architecture)
-
-# A dpkg database without GoogleTest, for dpkg-buildpackage's check of the
-# build dependencies (read through a configuration file of its own).
-admindir=$work/admindir
-mkdir -p "$admindir" "$work/config/dpkg"
-awk -v RS= -v ORS='\n\n' '!/^Package: (libgtest-dev|googletest)\n/' /var/lib/dpkg/status >"$admindir/status"
-printf 'admindir = %s\n' "$admindir" >"$work/config/dpkg/buildpackage.conf"
-if grep -q '^Package: libgtest-dev$' "$admindir/status"; then
-  fail "the database without GoogleTest still has libgtest-dev"
-fi
+dpkg_without_gtest "$work/dpkg"
+admindir=$work/dpkg/admindir
 
 # The sources as git has them, in a git checkout of their own.
 checkout=$work/checkout/vorka
@@ -86,18 +82,6 @@ done
 [ "$failures" -eq "$failures_before" ] &&
   ok "debian/rules leaves the tests out for the nocheck option or profile alone"
 
-# tools/build-deb.sh, nocheck in the option alone, dpkg knowing of no
-# GoogleTest.
-if XDG_CONFIG_HOME=$work/config DEB_BUILD_OPTIONS=nocheck timeout 1500 \
-     tools/build-deb.sh "$architecture" "$work/build-deb" >"$work/build-deb.log" 2>&1; then
-  ok "tools/build-deb.sh with DEB_BUILD_OPTIONS=nocheck, without libgtest-dev"
-  grep -q 'tests passed' "$work/build-deb/build.log" &&
-    fail "tools/build-deb.sh with DEB_BUILD_OPTIONS=nocheck ran the unit tests"
-else
-  tail -n 40 "$work/build-deb.log"
-  fail "tools/build-deb.sh with DEB_BUILD_OPTIONS=nocheck, without libgtest-dev"
-fi
-
 # In place, with the unit tests.
 if (cd "$checkout" && timeout 1500 dpkg-buildpackage -b -us -uc -j2) >"$work/in-place.log" 2>&1; then
   ok "dpkg-buildpackage -b in place"
@@ -110,14 +94,16 @@ else
 fi
 
 for name in "vorka_${version}_$architecture.deb" "vorka-dbgsym_${version}_$architecture.deb"; do
-  one=$work/build-deb/$name
+  one=$dist/$name
   other=$work/checkout/$name
-  if [ ! -f "$one" ] || [ ! -f "$other" ]; then
-    fail "$name: not built both ways"
+  if [ ! -f "$one" ]; then
+    fail "$name: not in the release ($dist)"
+  elif [ ! -f "$other" ]; then
+    fail "$name: not built in place"
   elif cmp -s "$one" "$other"; then
-    ok "$name: the same bytes from tools/build-deb.sh and in place"
+    ok "$name: the same bytes in place and in the release"
   else
-    fail "$name differs between tools/build-deb.sh and the in-place build"
+    fail "$name differs between the release and the in-place build"
     if command -v diffoscope >/dev/null; then
       timeout 300 diffoscope "$one" "$other" | head -n 60
     fi

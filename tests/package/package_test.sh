@@ -145,10 +145,8 @@ install_into_root() {
 
 
 default_maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
-if [ "$architecture" = "$(dpkg --print-architecture)" ]; then
-  grep -q 'tests passed' "${VORKA_RELEASE:-/nonexistent}/builds/deb-$architecture/build.log" &&
-    ok "the unit tests passed in the package build" || fail "the package build ran no unit tests"
-fi
+# (The unit tests in the package build: package.same-bytes builds this
+# package in place with them, and gets these bytes.)
 check_lintian "$architecture"
 root=$work/root
 check_debian_package "$package" "$architecture" "$root" "$default_maintainer"

@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 # The release is reproducible byte for byte: tools/release.sh runs again on a
 # copy of the sources in a folder of another name, with the clock three days
-# ahead (faketime) and another umask, and every artifact must come out the
-# same as those of the release build given.
+# ahead (faketime), another umask and dpkg knowing of no GoogleTest, and
+# every artifact must come out the same as those of the release build given.
 #   release_reproducible_test.sh DIST
 set -uo pipefail
 source "$(dirname "$0")/../lib.sh"
@@ -17,15 +17,22 @@ second=$work/another-folder/sources
 mkdir -p "$second"
 git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$second"
 
-# The second build leaves out the Debian package's own run of the tests:
-# package.same-bytes proves that a build with nocheck gives the same bytes.
+# The second build, like the first (tests/package/release_once.sh), leaves
+# out the Debian package's own run of the tests, here with dpkg knowing of
+# no GoogleTest: the nocheck option, which tools/build-deb.sh pairs with the
+# nocheck profile, needs none. (package.same-bytes builds the package with
+# its tests and gets the same bytes.)
+dpkg_without_gtest "$work/dpkg"
 started=$SECONDS
-if ! (umask 077 && cd "$work" && DEB_BUILD_OPTIONS=nocheck faketime '+3 days' "$second/tools/release.sh" \
+if ! (umask 077 && cd "$work" && XDG_CONFIG_HOME=$work/dpkg/config DEB_BUILD_OPTIONS=nocheck \
+        faketime '+3 days' "$second/tools/release.sh" \
         --builds "$work/builds-second" "$work/dist-second") >"$work/second.log" 2>&1; then
   tail -n 60 "$work/second.log"
   fail "the second release build"
   check_end
 fi
+grep -q 'tests passed' "$work/builds-second/deb-amd64/build.log" &&
+  fail "the second build, with DEB_BUILD_OPTIONS=nocheck, ran the unit tests"
 echo "the second build took $((SECONDS - started)) s"
 names_first=$(cd "$dist" && ls)
 names_second=$(cd "$work/dist-second" && ls)
