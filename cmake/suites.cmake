@@ -242,7 +242,7 @@ vorka_check(web.standin COMMAND tests/e2e/web_standin_test.sh $<TARGET_FILE:vork
 
 # ---------------------------------------------------------------- lint
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)
-vorka_check(lint.file-modes COMMAND tests/lint/file_modes_test.sh NEEDS git=git TIMEOUT 120 LABELS lint quick)
+vorka_check(lint.file-modes COMMAND tests/lint/file_modes_test.sh NEEDS git=git python3=python3 TIMEOUT 120 LABELS lint quick)
 vorka_check(lint.manpage COMMAND mandoc -T lint -W warning man/vorka.1
   NEEDS mandoc=mandoc TIMEOUT 60 LABELS lint quick)
 vorka_check(lint.lintian-overrides COMMAND tests/lint/lintian_overrides_test.sh

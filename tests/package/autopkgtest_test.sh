@@ -47,6 +47,11 @@ mount -t proc proc "$sandbox/root/proc"
 mount --rbind /dev "$sandbox/root/dev"
 mount --rbind /sys "$sandbox/root/sys"
 mount --bind "$results" "$sandbox/root$results"
+# apt keeps its caches here (a system configured to keep none, as container
+# images are, reads every package list again for each of the many apt
+# calls of autopkgtest).
+printf 'Dir::Cache::pkgcache "pkgcache.bin";\nDir::Cache::srcpkgcache "srcpkgcache.bin";\n' \
+  >"$sandbox/root/etc/apt/apt.conf.d/zz-vorka-autopkgtest-caches"
 exec chroot "$sandbox/root" "$@"
 SANDBOX
 in_sandbox() {
