@@ -33,11 +33,13 @@ lists=(debian-packages-build.txt debian-packages.txt)
 packages_of() { cat "$@" | grep -v '^#' | grep -v '^$'; }
 
 # apt-get, simulating against the database given, for the architectures
-# given after it (comma-separated).
+# given after it (comma-separated); the package lists, read for those
+# architectures, are kept in the scratch folder for the next call.
 simulate() {
   local status=$1 architectures=$2
   shift 2
-  local -a options=(-s -q -o "Dir::State::status=$status" -o APT::Architectures=)
+  local -a options=(-s -q -o "Dir::State::status=$status" -o APT::Architectures=
+                    -o "Dir::Cache::srcpkgcache=$work/lists-${architectures//,/-}.bin" -o Dir::Cache::pkgcache=)
   local architecture
   for architecture in ${architectures//,/ }; do
     options+=(-o "APT::Architectures::=$architecture")
@@ -45,6 +47,13 @@ simulate() {
   # In the script's process group, where Ctrl+C reaches it (it runs in
   # pipelines, whose subshells have no traps to pass a signal on).
   timeout --foreground 300 apt-get "${options[@]}" install --no-install-recommends "$@"
+}
+
+# apt-cache, on this machine's own configuration, with its caches in the
+# scratch folder: a system configured to keep none (as container images
+# are) would read all the package lists again for every call.
+apt_cache() {
+  apt-cache -o "Dir::Cache::srcpkgcache=$work/lists.bin" -o "Dir::Cache::pkgcache=$work/packages.bin" "$@"
 }
 
 # The packages that apt-get would install: "name:architecture=version",
@@ -61,7 +70,7 @@ installed_by() {
 
 # The minimal system, installed from nothing by apt's own resolution.
 : >"$work/empty"
-if ! apt-cache dumpavail >"$work/available" 2>"$work/error" || [ ! -s "$work/available" ]; then
+if ! apt_cache dumpavail >"$work/available" 2>"$work/error" || [ ! -s "$work/available" ]; then
   echo "count-setup.sh: no package lists here (apt-get update first): $(cat "$work/error")" >&2
   exit 1
 fi
@@ -75,22 +84,40 @@ simulate "$work/empty" "$native" "${minimal_names[@]}" apt usr-is-merged |
   installed_by >"$work/minimal"
 [ -s "$work/minimal" ] || { echo "count-setup.sh: apt-get found no minimal system" >&2; exit 1; }
 
-# Its dpkg database: each package's record, marked installed.
-mapfile -t minimal <"$work/minimal"
-apt-cache show "${minimal[@]}" 2>/dev/null |
-  awk -v RS= -v ORS='\n\n' '{ print $0 "\nStatus: install ok installed" }' >"$work/status"
+# The records of the packages named in a file, marked installed: what a
+# dpkg database holds of them.
+installed_records() {
+  local -a packages
+  mapfile -t packages <"$1"
+  apt_cache show "${packages[@]}" 2>/dev/null |
+    awk -v RS= -v ORS='\n\n' '{ print $0 "\nStatus: install ok installed" }'
+}
+# The minimal system's dpkg database.
+installed_records "$work/minimal" >"$work/status"
 
-# Count and measure: label, architectures, lists.
+# Count and measure: label, architectures, lists. apt's resolver takes
+# five times as long with foreign architectures among the candidates of
+# every dependency: the packages of this machine's architecture are
+# resolved with it alone, then those of another (name:architecture) with
+# all, on a system that has the first; the set is the same.
 count() {
   local label=$1 architectures=$2
   shift 2
-  local -a names installs
+  local -a names installs own=() foreign=()
+  local name
   mapfile -t names < <(packages_of "$@")
-  simulate "$work/status" "$architectures" "${names[@]}" | installed_by >"$work/$label"
+  for name in "${names[@]}"; do
+    if [[ $name == *:* ]]; then foreign+=("$name"); else own+=("$name"); fi
+  done
+  simulate "$work/status" "$native" "${own[@]}" | installed_by >"$work/$label"
+  if [ "${#foreign[@]}" -gt 0 ]; then
+    { cat "$work/status"; installed_records "$work/$label"; } >"$work/$label-status"
+    simulate "$work/$label-status" "$architectures" "${foreign[@]}" | installed_by >>"$work/$label"
+  fi
   mapfile -t installs <"$work/$label"
   # Size is the download in bytes, Installed-Size the space in KiB; apt
   # shows both in units of 1000 bytes, grouped by thousands.
-  apt-cache show "${installs[@]}" 2>/dev/null | awk -v label="$label" -v count="${#installs[@]}" '
+  apt_cache show "${installs[@]}" 2>/dev/null | awk -v label="$label" -v count="${#installs[@]}" '
     /^Size: / { download += $2 }
     /^Installed-Size: / { space += $2 * 1024 }
     function megabytes(bytes,   text, grouped) {
