@@ -397,7 +397,7 @@ vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXE
 set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
 foreach(check_and_seconds IN ITEMS windows.i686:450 release.reproducible:400 build.clang:300
     package.autopkgtest:250 build.linux-aarch64:250 build.linux-i686:250 windows.x86_64:250
-    cross.i686:220 package.same-bytes:120 clang.tests:160 lint.setup-figures:150
+    cross.i686:80 package.same-bytes:150 clang.tests:160 lint.setup-figures:150
     cross.aarch64:120 lint.clang-tidy:100 fuzz.command_line:65 fuzz.console_output:65
     fuzz.number_parse:65 wasm.node:65 package.amd64:50 package.arm64:45)
   string(REPLACE ":" ";" check_and_seconds ${check_and_seconds})

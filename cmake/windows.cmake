@@ -58,6 +58,11 @@ endif()
 
 # The console test driver (GoogleTest): starts VORKA.exe and reads the
 # console back through the real API; under Wine in a terminal of its own.
+# Under Wine the 32-bit program is driven by the 64-bit tree's driver
+# (tests/windows/i686_test.sh): the i686 tree builds none.
+if(VORKA_GTEST_WHOLE_PROGRAM)
+  return()
+endif()
 add_executable(vorka_console_driver tests/windows/console_driver.cc)
 target_link_libraries(vorka_console_driver PRIVATE vorka_winapi GTest::gtest)
 vorka_test_code(vorka_console_driver)
