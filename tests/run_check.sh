@@ -86,6 +86,13 @@ fi
 if [ -z "${VORKA_CHECK_UNGUARDED:-}" ]; then
   mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null
   mount -t tmpfs -o mode=1777 vorka-check-shm /dev/shm 2>/dev/null
+  # A /tmp of its own, too: what the check's programs leave there (Wine's
+  # server folders, whose servers end with the check) goes with it, however
+  # it ends. Not where the check's own files lie in /tmp.
+  case "$(realpath -m "$root")/:$PWD/:${VORKA_SOURCE:-}/:${VORKA_RELEASE:-}/" in
+    /tmp/* | *:/tmp/*) ;;
+    *) mount -t tmpfs -o mode=1777 vorka-check-tmp /tmp 2>/dev/null ;;
+  esac
   for installed in {/usr,/usr/local}/bin/vorka {/usr,/usr/local}/share/man/man1/vorka.1* \
       {/usr,/usr/local}/share/bash-completion/completions/vorka /etc/bash_completion.d/vorka \
       {/usr,/usr/local}/share/zsh/{vendor-completions,site-functions}/_vorka \

@@ -90,19 +90,24 @@ if [ -e /proc/sys/fs/binfmt_misc/status ]; then
     fail "binfmt_misc is not seen inside a check"
 fi
 
-# What a check leaves in /dev/shm is its own: another check beside it
-# never sees it, nor does the machine after it.
-shm_name=$mark-shm
-bash "$run_check" shm-writer "$root" -- sh -c "echo x >/dev/shm/$shm_name && sleep 2" >/dev/null 2>&1 &
-writer=$!
-sleep 0.5
-bash "$run_check" shm-reader "$root" -- sh -c "[ ! -e /dev/shm/$shm_name ]" >"$work/shm.out" 2>&1 ||
-  fail "a check sees what another check beside it put in /dev/shm"
-wait "$writer" || fail "the check writing into /dev/shm failed"
-if [ -e "/dev/shm/$shm_name" ]; then
-  rm -f "/dev/shm/$shm_name"
-  fail "what a check put in /dev/shm outlived it"
-fi
+# What a check leaves in /dev/shm or /tmp is its own: another check beside
+# it never sees it, nor does the machine after it. (Its /tmp is the
+# machine's where its evidence lies in /tmp, as this test's own may.)
+folders=(/dev/shm)
+case "$(realpath -m "$root")/" in /tmp/*) ;; *) folders+=(/tmp) ;; esac
+for folder in "${folders[@]}"; do
+  left=$folder/$mark-left
+  bash "$run_check" writer "$root" -- sh -c "echo x >$left && sleep 2" >/dev/null 2>&1 &
+  writer=$!
+  sleep 0.5
+  bash "$run_check" reader "$root" -- sh -c "[ ! -e $left ]" >"$work/reader.out" 2>&1 ||
+    fail "a check sees what another check beside it put in $folder"
+  wait "$writer" || fail "the check writing into $folder failed"
+  if [ -e "$left" ]; then
+    rm -f "$left"
+    fail "what a check put in $folder outlived it"
+  fi
+done
 
 [ "$failures" -eq 0 ] && ok "the runner reports every outcome and its checks leave nothing behind"
 check_end

@@ -18,8 +18,11 @@ binfmt=/proc/sys/fs/binfmt_misc
 i386_entry=':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F'
 
 # One at a time: suites run side by side, and a second mount would hide
-# what was registered under the first.
-exec 9>/tmp/vorka-binfmt-qemu.lock
+# what was registered under the first. The lock is in the system's folder
+# of locks: the checks each have a /tmp of their own.
+lock_folder=/run/lock
+[ -d "$lock_folder" ] && [ -w "$lock_folder" ] || lock_folder=/tmp
+exec 9>"$lock_folder/vorka-binfmt-qemu.lock"
 timeout 60 flock 9 || echo "binfmt-qemu: going on without the lock" >&2
 if [ ! -e "$binfmt/register" ]; then
   timeout 10 mount -t binfmt_misc binfmt_misc "$binfmt" || {
