@@ -395,11 +395,11 @@ vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXE
 # measurements take their place from its second run), so that no long
 # check is left for the end. The release comes first: most checks read it.
 set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
-foreach(check_and_seconds IN ITEMS windows.i686:450 release.reproducible:400 build.clang:300
-    package.autopkgtest:250 build.linux-aarch64:250 build.linux-i686:250 windows.x86_64:250
-    cross.i686:80 package.same-bytes:150 clang.tests:160 lint.setup-figures:150
-    cross.aarch64:120 lint.clang-tidy:100 fuzz.command_line:65 fuzz.console_output:65
-    fuzz.number_parse:65 wasm.node:65 package.amd64:50 package.arm64:45)
+foreach(check_and_seconds IN ITEMS build.linux-i686:340 build.clang:310 build.linux-aarch64:260
+    release.reproducible:220 package.same-bytes:220 windows.i686:190 lint.clang-tidy:170
+    package.autopkgtest:140 lint.setup-figures:110 cross.i686:110 windows.x86_64:90
+    cross.aarch64:70 fuzz.command_line:65 fuzz.console_output:65 fuzz.number_parse:65 wasm.node:60
+    clang.tests:45 package.amd64:40 package.arm64:40)
   string(REPLACE ":" ";" check_and_seconds ${check_and_seconds})
   list(GET check_and_seconds 0 check)
   list(GET check_and_seconds 1 seconds)
