@@ -374,8 +374,8 @@ vorka_check(standalone.page-faults
 # run of its own in a tmux terminal. The 32-bit side
 # (tests/windows/i686_test.sh): the release's 32-bit program under Wine's
 # 32-bit loader, which qemu-i386 emulates, with the driver's cases that only
-# it can show, the i686 tree's unit tests as one process (each 32-bit
-# process takes about a minute to start), and the release's 64-bit program.
+# it can show, the i686 tree's unit cases, each a test, from one run of
+# their program, and the release's 64-bit program.
 set(VORKA_WINE_PREFIXES ${CMAKE_BINARY_DIR}/wine)
 vorka_tree_tests(windows.x86_64 mingw-x86_64 DIR ${VORKA_RELEASE}/builds/windows-x86_64 ARGS -j2
   TIMEOUT 1800 LABELS windows slow NEEDS /usr/lib/wine/wine64=wine64 tmux=tmux FIXTURES release

@@ -44,14 +44,13 @@ set(VORKA_TESTED_LIBRARY vorka_startup_standin)
 
 # Built on another system, the tests run under Wine, in a Wine prefix of
 # this tree's own (tests/windows/wine_run.sh, which makes it): ctest lists
-# and runs their cases through it. Each 32-bit process takes about a minute
-# to start under qemu-i386, so the i686 tree runs its unit tests as one
-# process instead of one a case.
+# and runs their cases through it, the 32-bit ones under Wine's 32-bit
+# loader, which qemu-i386 emulates.
 if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(VORKA_WINE_RUN ${CMAKE_SOURCE_DIR}/tests/windows/wine_run.sh --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     list(APPEND VORKA_WINE_RUN --32-bit-side)
-    set(VORKA_GTEST_WHOLE_PROGRAM ON)
+    set(VORKA_WINE_32_BIT ON)
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VORKA_WINE_RUN})
 endif()
@@ -59,8 +58,8 @@ endif()
 # The console test driver (GoogleTest): starts VORKA.exe and reads the
 # console back through the real API; under Wine in a terminal of its own.
 # Under Wine the 32-bit program is driven by the 64-bit tree's driver
-# (tests/windows/i686_test.sh): the i686 tree builds none.
-if(VORKA_GTEST_WHOLE_PROGRAM)
+# (tests/windows/i686_test.sh): the i686 tree built for Wine builds none.
+if(VORKA_WINE_32_BIT)
   return()
 endif()
 add_executable(vorka_console_driver tests/windows/console_driver.cc)

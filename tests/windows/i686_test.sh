@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-# The 32-bit side under Wine, in a Wine prefix with Wine's 32-bit side: the release's 32-bit VORKA.exe under Wine's
-# 32-bit loader, which qemu-i386 emulates (these machines' kernels run no
-# 32-bit code), driven by the 64-bit console test driver; the i686 tree's
-# own tests (its ctest: the whole unit test program at once); and the
-# release's 64-bit VORKA.exe. Each 32-bit process takes about a minute to
-# start, so the driver runs only the cases that the 32-bit program alone
-# can show. The 64-bit tree's cases run as that tree's ctest (the check
-# windows.x86_64).
+# The 32-bit side under Wine, in a Wine prefix with Wine's 32-bit side:
+# the release's 32-bit VORKA.exe under Wine's 32-bit loader, which
+# qemu-i386 emulates (these machines' kernels run no 32-bit code), driven
+# by the 64-bit console test driver; the i686 tree's own tests (its ctest:
+# every unit case a test, all from one run of the program); and the
+# release's 64-bit VORKA.exe. The driver runs here only the cases that the
+# 32-bit program alone can show: the 64-bit tree's cases run as that
+# tree's ctest (the check windows.x86_64).
 #   i686_test.sh PREFIX I686_BUILD X86_64_BUILD DIST
 # PREFIX: the Wine prefix with the 32-bit side, for every 32-bit run here,
 # the i686 tree's tests included.
@@ -87,7 +87,7 @@ fi
 
 # Every run side by side: each waits mostly on its emulated process. The
 # i686 tree's tests are the longest.
-step unit32 2400 ctest --test-dir "$build_i686" --output-on-failure &
+step unit32 2400 ctest --test-dir "$build_i686" --output-on-failure -j2 &
 windows_program="Z:${work//\//\\}\\program32\\VORKA.exe"
 filter=$(IFS=:; echo "${driver32_cases[*]}")
 step driver32 2400 "${wine_run[@]}" --terminal "$build_x86_64/vorka_console_driver.exe" \

@@ -47,12 +47,19 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=fixme-all
 # No prompts to install Mono or Gecko.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# qemu-i386 keeps the whole 32-bit address space for the emulated program:
-# on some kernels, without a reserved range of that size, something of
-# qemu's own lies where Wine's 32-bit loader maps its shared user data, and
-# every 32-bit process fails to start ("failed to map the shared user data",
-# c0000018), wineboot's included, which then leaves syswow64 empty.
-export QEMU_RESERVED_VA=0xffff0000
+# qemu-i386 keeps a reserved range of the 32-bit address space for the
+# emulated program: on some kernels, without one, something of qemu's own
+# lies where Wine's 32-bit loader maps its shared user data (0x7ffe0000),
+# and every 32-bit process fails to start ("failed to map the shared user
+# data", c0000018), wineboot's included, which then leaves syswow64 empty.
+# The range ends 32 MiB above 2 GiB: room for the loader's tables of views
+# and page protections, which it puts above the 2 GiB of a program's own
+# (with 1 MiB they land on the shared user data). No more than that: the
+# loader reserves everything above 2 GiB in halves down to 64 KiB blocks,
+# and qemu (7.2) ignores the "no replace" of those mappings, so a reserved
+# range up to 4 GiB costs some 65,000 probes of a few milliseconds each,
+# 40 s of every 32-bit process's start, against 3 s with this range.
+export QEMU_RESERVED_VA=0x82000000
 unset DISPLAY WAYLAND_DISPLAY TMUX
 # The wineserver stays this long after its last process: the cases of a
 # ctest run, one process each, share it instead of starting one each.
@@ -103,8 +110,8 @@ ensure_prefix() {
       rm -rf "$prefix"
     fi
     local started=$SECONDS
-    # wineboot's own 32-bit side takes minutes of emulated 32-bit setup
-    # under qemu-i386 (each 32-bit process a minute to start): qemu is told
+    # wineboot's own 32-bit side is emulated 32-bit setup under qemu-i386,
+    # which the programs here need nothing of but its DLLs: qemu is told
     # to start no program (there is no such processor), so wineboot finds
     # no 32-bit process and goes on without it. A prefix for 32-bit
     # programs then gets the one thing of that side they need: Wine's
