@@ -29,15 +29,18 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 # vorka_check(NAME COMMAND ... [NEEDS tool=package ...] [LABELS ...]
 #             [TIMEOUT s] [PROCESSORS n] [FIXTURES_SETUP ...]
 #             [FIXTURES_REQUIRED ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...]
-#             [BESIDE])
+#             [BESIDE | IDLE])
 # Runs from the source folder, with a time limit (600 s unless given).
 # BESIDE: work that no other check waits for long, run at a lower priority
 # (nice 10), so that the processors serve the release and what reads it
-# first and this work in their idle time.
+# first and this work in their idle time. IDLE: work that is a span of
+# time, not an amount (a fuzz target's 60 s), at the lowest priority
+# (nice 19): it takes what the processors have left, and the other checks
+# take no longer for it.
 # Labels, fixtures and environment entries are separate arguments: a quoted
 # list would reach ctest with its semicolons escaped, as one item.
 function(vorka_check name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "BESIDE" "TIMEOUT;PROCESSORS"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BESIDE;IDLE" "TIMEOUT;PROCESSORS"
     "COMMAND;NEEDS;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;FIXTURES_CLEANUP;RESOURCE_LOCK;ENVIRONMENT")
   set(needs)
   foreach(need IN LISTS arg_NEEDS)
@@ -45,6 +48,8 @@ function(vorka_check name)
   endforeach()
   if(arg_BESIDE)
     list(PREPEND arg_COMMAND nice -n 10)
+  elseif(arg_IDLE)
+    list(PREPEND arg_COMMAND nice -n 19)
   endif()
   add_test(NAME ${name}
     COMMAND ${VORKA_RUN_CHECK} ${name} ${VORKA_EVIDENCE_ROOT} ${needs} -- ${arg_COMMAND}
@@ -154,7 +159,9 @@ vorka_check(cross.riscv64 COMMAND python3 tests/e2e/terminal_test.py
   NEEDS python3=python3 tmux=tmux qemu-riscv64-static=qemu-user-static
   TIMEOUT 900 LABELS cross terminal FIXTURES_REQUIRED linux-riscv64 qemu)
 
-# Each fuzz target for a bounded time from its seed corpus.
+# Each fuzz target for a bounded time from its seed corpus, one at a time:
+# three of them at once would hold every place of a run on two processors,
+# each busy for its whole span.
 set(VORKA_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz target runs in the checks")
 file(GLOB vorka_fuzz_corpora LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/fuzz/corpus
   ${CMAKE_SOURCE_DIR}/fuzz/corpus/*)
@@ -162,7 +169,7 @@ foreach(target IN LISTS vorka_fuzz_corpora)
   vorka_check(fuzz.${target}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_test.sh ${CMAKE_SOURCE_DIR}/build-clang/fuzz/fuzz_${target}
             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
-    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang BESIDE
+    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang IDLE RESOURCE_LOCK fuzz
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endforeach()
 
@@ -391,15 +398,17 @@ vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXE
 # by their number, as long as they are never idle: a check that uses both
 # cores (a build) declares one processor, so that other work runs beside
 # its serial parts, and ctest starts the longest first among the checks
-# whose fixtures are ready (COST, their seconds in a run; a tree's own
-# measurements take their place from its second run), so that no long
-# check is left for the end. The release comes first: most checks read it.
+# whose fixtures are ready (COST, their seconds in a run on two cores; a
+# tree's own measurements take their place from its second run), so that
+# no long check is left for the end. The release comes first: most checks
+# read it. The fuzz targets count as the 180 s of the three, which run one
+# after another.
 set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
-foreach(check_and_seconds IN ITEMS build.linux-i686:340 build.clang:310 build.linux-aarch64:260
-    release.reproducible:220 package.same-bytes:220 windows.i686:190 lint.clang-tidy:170
-    package.autopkgtest:140 lint.setup-figures:110 cross.i686:110 windows.x86_64:90
-    cross.aarch64:70 fuzz.command_line:65 fuzz.console_output:65 fuzz.number_parse:65 wasm.node:60
-    clang.tests:45 package.amd64:40 package.arm64:40)
+foreach(check_and_seconds IN ITEMS fuzz.command_line:180 fuzz.console_output:180
+    fuzz.number_parse:180 build.clang:110 build.linux-i686:80 package.same-bytes:70
+    lint.clang-tidy:65 build.linux-aarch64:60 windows.x86_64:50 package.autopkgtest:45
+    cross.i686:40 release.reproducible:35 windows.i686:30 cross.aarch64:30 wasm.node:25
+    lint.setup-figures:20 clang.tests:20 package.amd64:12 package.arm64:12)
   string(REPLACE ":" ";" check_and_seconds ${check_and_seconds})
   list(GET check_and_seconds 0 check)
   list(GET check_and_seconds 1 seconds)
