@@ -52,13 +52,15 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # lies where Wine's 32-bit loader maps its shared user data (0x7ffe0000),
 # and every 32-bit process fails to start ("failed to map the shared user
 # data", c0000018), wineboot's included, which then leaves syswow64 empty.
-# The range ends 32 MiB above 2 GiB: room for the loader's tables of views
-# and page protections, which it puts above the 2 GiB of a program's own
-# (with 1 MiB they land on the shared user data). No more than that: the
-# loader reserves everything above 2 GiB in halves down to 64 KiB blocks,
-# and qemu (7.2) ignores the "no replace" of those mappings, so a reserved
-# range up to 4 GiB costs some 65,000 probes of a few milliseconds each,
-# 40 s of every 32-bit process's start, against 3 s with this range.
+# The range ends 32 MiB above the program's 2 GiB: with 1 MiB the loader
+# finds no room for its shared user data either, 8 MiB were enough. No
+# more than that: the loader reserves all it can above 2 GiB, in halves
+# down to 64 KiB blocks, and qemu (7.2) answers most of those "no replace"
+# mappings with one elsewhere, found by a search of its page table down
+# from the address asked for, which the loader gives back: some 65,000
+# probes either way, whose searches cross up to 2 GiB with all 4 GiB
+# reserved (40 s of every 32-bit process's start) and no more than 32 MiB
+# with this range (3 s).
 export QEMU_RESERVED_VA=0x82000000
 unset DISPLAY WAYLAND_DISPLAY TMUX
 # The wineserver stays this long after its last process: the cases of a
