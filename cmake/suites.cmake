@@ -402,17 +402,11 @@ vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXE
 # tree's own measurements take their place from its second run), so that
 # no long check is left for the end. The release comes first: most checks
 # read it. The fuzz targets count as the 180 s of the three, which run one
-# after another. The checks that mostly wait (on a terminal's screen, on
-# Wine's console) come before the work of the processors: beside it they
-# cost nothing, and at the end, three at once, they would leave both
-# processors idle.
+# after another.
 set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
-set_tests_properties(windows.x86_64 terminal doc-examples run-check emulators standalone.page-faults
-  standalone.x86_64.terminal standalone.aarch64.terminal standalone.x86_64.doc-examples
-  standalone.aarch64.doc-examples standalone.x86_64.emulators PROPERTIES COST 150)
 foreach(check_and_seconds IN ITEMS fuzz.command_line:180 fuzz.console_output:180
     fuzz.number_parse:180 build.clang:110 build.linux-i686:80 package.same-bytes:70
-    lint.clang-tidy:65 build.linux-aarch64:60 package.autopkgtest:45
+    lint.clang-tidy:65 build.linux-aarch64:60 windows.x86_64:50 package.autopkgtest:45
     cross.i686:40 release.reproducible:35 windows.i686:30 cross.aarch64:30 wasm.node:25
     lint.setup-figures:20 clang.tests:20 package.amd64:12 package.arm64:12)
   string(REPLACE ":" ";" check_and_seconds ${check_and_seconds})
