@@ -159,19 +159,25 @@ vorka_check(cross.riscv64 COMMAND python3 tests/e2e/terminal_test.py
   NEEDS python3=python3 tmux=tmux qemu-riscv64-static=qemu-user-static
   TIMEOUT 900 LABELS cross terminal FIXTURES_REQUIRED linux-riscv64 qemu)
 
-# Each fuzz target for a bounded time from its seed corpus, one at a time:
-# three of them at once would hold every place of a run on two processors,
-# each busy for its whole span.
+# Each fuzz target for a bounded time from its seed corpus. On a machine of
+# few processors one at a time: there three at once would hold most of the
+# run's places for their whole span, and nothing else could start; on one
+# of more they go side by side (cmake/fuzz-schedule: ctest decides as it
+# starts).
 set(VORKA_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz target runs in the checks")
 file(GLOB vorka_fuzz_corpora LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/fuzz/corpus
   ${CMAKE_SOURCE_DIR}/fuzz/corpus/*)
+set(vorka_fuzz_checks)
 foreach(target IN LISTS vorka_fuzz_corpora)
   vorka_check(fuzz.${target}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_test.sh ${CMAKE_SOURCE_DIR}/build-clang/fuzz/fuzz_${target}
             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
-    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang IDLE RESOURCE_LOCK fuzz
+    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang IDLE
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+  list(APPEND vorka_fuzz_checks fuzz.${target})
 endforeach()
+set(VORKA_FUZZ_CHECKS ${vorka_fuzz_checks})
+add_subdirectory(${CMAKE_SOURCE_DIR}/cmake/fuzz-schedule ${CMAKE_BINARY_DIR}/fuzz-schedule)
 
 # ---------------------------------------------------------------- the WebAssembly module
 # vorka.wasm as the release builds it (the fixture release.build; the
@@ -402,7 +408,7 @@ vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXE
 # tree's own measurements take their place from its second run), so that
 # no long check is left for the end. The release comes first: most checks
 # read it. The fuzz targets count as the 180 s of the three, which run one
-# after another.
+# after another on a machine of few processors.
 set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
 foreach(check_and_seconds IN ITEMS fuzz.command_line:180 fuzz.console_output:180
     fuzz.number_parse:180 build.clang:110 build.linux-i686:80 package.same-bytes:70
