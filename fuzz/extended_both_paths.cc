@@ -8,8 +8,8 @@
 // CheckArithmeticAgreement also runs the operations on raw operands cut
 // from the fuzz input, so that encodings no number text produces (NaNs,
 // denormals, unnormals, pseudo-infinities) are compared too. The
-// conversions to and from 64-bit integers are inline integer code that the
-// parser calls directly; they are compared with the unit's own there.
+// conversions to and from 64-bit integers are integer code of their own;
+// they are compared with the unit's own there too.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,37 +44,11 @@ Extended Operand(const std::uint8_t* bytes) {
 }  // namespace
 
 Extended ExtendedMultiply(Extended a, Extended b) {
-  return Agreed("ExtendedMultiply", a, b, X87ExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
+  return Agreed("ExtendedMultiply", a, b, x87::Multiply(a, b), soft::Multiply(a, b));
 }
 
 Extended ExtendedDivide(Extended a, Extended b) {
-  return Agreed("ExtendedDivide", a, b, X87ExtendedDivide(a, b), SoftExtendedDivide(a, b));
-}
-
-// The one-call scalings: the unit's register chain, the software chain,
-// and the separate steps (each of them compared above) must all agree.
-Extended ExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
-                                   const Extended* const* factors, int count) {
-  Extended steps = ExtendedFromInt64(first);
-  for (int i = 0; i < count; ++i) steps = ExtendedMultiply(steps, *factors[i]);
-  steps = ExtendedMultiply(ExtendedFromInt64(m), steps);
-  const Extended hardware = X87ExtendedMultiplyByProduct(m, first, factors, count);
-  Agreed("ExtendedMultiplyByProduct", ExtendedFromInt64(m), steps, hardware,
-         SoftExtendedMultiplyByProduct(m, first, factors, count));
-  return Agreed("ExtendedMultiplyByProduct against its steps", ExtendedFromInt64(m), steps,
-                hardware, steps);
-}
-
-Extended ExtendedDivideByProduct(std::int64_t m, std::int64_t first,
-                                 const Extended* const* factors, int count) {
-  Extended divisor = ExtendedFromInt64(first);
-  for (int i = 0; i < count; ++i) divisor = ExtendedMultiply(divisor, *factors[i]);
-  const Extended steps = ExtendedDivide(ExtendedFromInt64(m), divisor);
-  const Extended hardware = X87ExtendedDivideByProduct(m, first, factors, count);
-  Agreed("ExtendedDivideByProduct", ExtendedFromInt64(m), divisor, hardware,
-         SoftExtendedDivideByProduct(m, first, factors, count));
-  return Agreed("ExtendedDivideByProduct against its steps", ExtendedFromInt64(m), divisor,
-                hardware, steps);
+  return Agreed("ExtendedDivide", a, b, x87::Divide(a, b), soft::Divide(a, b));
 }
 
 void CheckArithmeticAgreement(const std::uint8_t* data, std::size_t size) {

@@ -4,8 +4,6 @@
 // never fail, read nothing outside the text, and keep these properties:
 // - blanks in front of a number change nothing, and neither do a zero byte
 //   (byte 0 ends every literal) or blanks behind the text;
-// - the lean paths for short literals give the general readers' bits, the
-//   two called directly (number_scan.h);
 // - a sign in front of a decimal literal negates it exactly;
 // - a base prefix kept apart from the text reads as the two joined;
 // - a plain decimal literal with at most 18 significant digits and a scale
@@ -22,7 +20,6 @@
 
 #include "convert/convert.h"
 #include "convert/extended.h"
-#include "convert/number_scan.h"
 #include "extended_testing.h"
 #include "fuzz_check.h"
 #include "platform/fpu.h"
@@ -57,23 +54,6 @@ void ExpectSame(Extended got, Extended expected, const char* property, std::stri
               property, Describe(text).c_str(), static_cast<unsigned long long>(got.significand),
               got.sign_exponent, static_cast<unsigned long long>(expected.significand),
               expected.sign_exponent);
-}
-
-// The literal behind the blanks that NumberFromText skips, read by the lean
-// path of its form and by the general reader.
-void ExpectLeanPathAgrees(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\n");
-  if (first == std::string_view::npos) return;
-  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  const number_scan::Cursor literal{begin + first, begin + text.size()};
-  if (text[first] == '&') {
-    const number_scan::Cursor behind{literal.at + 1, literal.end};
-    ExpectSame(number_scan::FastRadixNumber(behind), number_scan::ScanRadixNumber(behind),
-               "the lean radix path", text);
-  } else {
-    ExpectSame(number_scan::FastDecimalNumber(literal), number_scan::ScanDecimalNumber(literal),
-               "the lean decimal path", text);
-  }
 }
 
 // A cursor over a text for the shape test below.
@@ -169,7 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ExpectSame(NumberFromText(" \t\n" + std::string(text)), number, "leading blanks", text);
   ExpectSame(NumberFromText(std::string(text) + '\0' + "123"), number, "a zero byte behind", text);
   ExpectSame(NumberFromText(std::string(text) + std::string(24, ' ')), number, "blanks behind", text);
-  ExpectLeanPathAgrees(text);
   if (!text.empty() && (IsDigit(text[0]) || text[0] == '.')) {
     ExpectSame(NumberFromText("-" + std::string(text)), ExtendedNegate(number), "a minus sign", text);
     ExpectSame(NumberFromText("+" + std::string(text)), number, "a plus sign", text);

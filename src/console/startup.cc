@@ -8,9 +8,10 @@
 #include "front/front.h"
 #include "platform/fpu.h"
 
-HANDLE ConsoleInputHandle = INVALID_HANDLE_VALUE;
-
 namespace {
+
+// The console input buffer, opened at start-up only to be closed at shutdown.
+HANDLE ConsoleInputHandle = INVALID_HANDLE_VALUE;
 
 // Output mode left on the screen buffer: processed output, wrap at end of line.
 constexpr DWORD kOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
@@ -23,6 +24,23 @@ constexpr SIZE_T kThreadStateBytes = 64;
 [[noreturn]] void StartupFailureExit() {
   CoUninitialize();
   ExitProcess(kStartupFailureStatus);
+}
+
+// Standard handles, CONIN$, console modes and the control handler.
+void PrepareConsole() {
+  const HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
+  OutputHandle = standard_error;
+  const HANDLE standard_input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
+  ConsoleInputHandle =
+      CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD output_mode = 0;
+  if (GetConsoleMode(standard_output, &output_mode)) OutputHandle = standard_output;
+  // Results are not examined: on a handle that is no console these calls fail
+  // and change nothing.
+  SetConsoleMode(OutputHandle, kOutputMode);
+  SetConsoleMode(standard_input, kInputMode);
+  SetConsoleCtrlHandler(ConsoleControlHandler, TRUE);
 }
 
 }  // namespace
@@ -38,22 +56,6 @@ BOOL WINAPI ConsoleControlHandler(DWORD control_type) {
     default:
       return FALSE;
   }
-}
-
-void PrepareConsole() {
-  const HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
-  OutputHandle = standard_error;
-  const HANDLE standard_input = GetStdHandle(STD_INPUT_HANDLE);
-  const HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
-  ConsoleInputHandle =
-      CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  DWORD output_mode = 0;
-  if (GetConsoleMode(standard_output, &output_mode)) OutputHandle = standard_output;
-  // Results are not examined: on a handle that is no console these calls fail
-  // and change nothing.
-  SetConsoleMode(OutputHandle, kOutputMode);
-  SetConsoleMode(standard_input, kInputMode);
-  SetConsoleCtrlHandler(ConsoleControlHandler, TRUE);
 }
 
 void ProcessEntry() {

@@ -9,9 +9,6 @@
 // Exit status when start-up cannot set up the process's state.
 inline constexpr UINT kStartupFailureStatus = 255;
 
-// The console input buffer, opened at start-up only to be closed at shutdown.
-extern HANDLE ConsoleInputHandle;
-
 // Prepares the console and the process state, runs RunMain once and ends the
 // process with its result (255 when the main thread's state cannot be set up).
 [[noreturn]] void ProcessEntry();
@@ -19,8 +16,5 @@ extern HANDLE ConsoleInputHandle;
 // TRUE for Ctrl+C, Ctrl+Break and closing the console, so they do not end
 // the program; FALSE for everything else. Touches no state.
 BOOL WINAPI ConsoleControlHandler(DWORD control_type);
-
-// Standard handles, CONIN$, console modes and the control handler.
-void PrepareConsole();
 
 #endif  // VORKA_CONSOLE_STARTUP_H_

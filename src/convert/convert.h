@@ -17,15 +17,16 @@
 Extended NumberFromText(std::string_view text);
 
 // NumberFromText of the prefix followed directly by the text, for the
-// prefixes "&B", "&O", "&H" and the empty one, without joining the two:
-// the text stays where it is, in the command tail.
+// prefixes "&B", "&O", "&H" and the empty one, without joining the two: the
+// text stays where it is, in the command tail, and takes no memory.
 Extended NumberFromPrefixedText(std::string_view prefix, std::string_view text);
 
 // Rounds to an integer (ties to even) and keeps the low 32 bits; anything
 // outside the signed 64-bit range gives 0.
 std::int32_t ValueFromNumber(Extended x);
 
-// x times 10^n, for 1 <= n <= 4950, built from the power-of-ten table.
+// x times 10^n, for 1 <= n <= 4950, from the power-of-ten table: rounded at
+// each factor of the table, so not always the nearest extended real.
 Extended ScaleByPowerOfTen(Extended x, int n);
 
 // A rendering, held in place: the longest is 32 binary digits

@@ -150,7 +150,7 @@ Extended RoundToExtended(bool negative, int exponent, Wide bits) {
 
 }  // namespace
 
-Extended SoftExtendedMultiply(Extended a, Extended b) {
+Extended soft::Multiply(Extended a, Extended b) {
   const Unpacked x = Unpack(a);
   const Unpacked y = Unpack(b);
   if (x.kind == Kind::kUnsupported || y.kind == Kind::kUnsupported) return kIndefinite;
@@ -172,7 +172,7 @@ Extended SoftExtendedMultiply(Extended a, Extended b) {
   return RoundToExtended(negative, exponent, product);
 }
 
-Extended SoftExtendedDivide(Extended a, Extended b) {
+Extended soft::Divide(Extended a, Extended b) {
   const Unpacked x = Unpack(a);
   const Unpacked y = Unpack(b);
   if (x.kind == Kind::kUnsupported || y.kind == Kind::kUnsupported) return kIndefinite;
@@ -211,24 +211,4 @@ Extended SoftExtendedDivide(Extended a, Extended b) {
     --exponent;
   }
   return RoundToExtended(negative, exponent, quotient);
-}
-
-namespace {
-
-Extended SoftProduct(std::int64_t first, const Extended* const* factors, int count) {
-  Extended product = ExtendedFromInt64(first);
-  for (int i = 0; i < count; ++i) product = SoftExtendedMultiply(product, *factors[i]);
-  return product;
-}
-
-}  // namespace
-
-Extended SoftExtendedMultiplyByProduct(std::int64_t m, std::int64_t first,
-                                       const Extended* const* factors, int count) {
-  return SoftExtendedMultiply(ExtendedFromInt64(m), SoftProduct(first, factors, count));
-}
-
-Extended SoftExtendedDivideByProduct(std::int64_t m, std::int64_t first,
-                                     const Extended* const* factors, int count) {
-  return SoftExtendedDivide(ExtendedFromInt64(m), SoftProduct(first, factors, count));
 }

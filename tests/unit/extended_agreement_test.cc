@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "convert/extended.h"
 #include "convert/extended_soft.h"
@@ -28,47 +27,30 @@ using extended_cases::Show;
 class Agreement : public extended_cases::ExtendedOperations {
  public:
   Extended Multiply(Extended a, Extended b) override {
-    return Agreed([&] { return Show(a) + " * " + Show(b); }, X87ExtendedMultiply(a, b), SoftExtendedMultiply(a, b));
+    return Agreed([&] { return Show(a) + " * " + Show(b); }, x87::Multiply(a, b), soft::Multiply(a, b));
   }
   Extended Divide(Extended a, Extended b) override {
-    return Agreed([&] { return Show(a) + " / " + Show(b); }, X87ExtendedDivide(a, b), SoftExtendedDivide(a, b));
+    return Agreed([&] { return Show(a) + " / " + Show(b); }, x87::Divide(a, b), soft::Divide(a, b));
   }
   std::int64_t ToInt64(Extended x) override {
-    const std::int64_t x87 = X87ToInt64(x);
+    const std::int64_t unit = X87ToInt64(x);
     const std::int64_t integer_code = ExtendedToInt64(x);
-    if (x87 != integer_code) {
-      Disagree("ToInt64 " + Show(x) + ": x87 " + std::to_string(x87) + ", integer code " + std::to_string(integer_code));
+    if (unit != integer_code) {
+      Disagree("ToInt64 " + Show(x) + ": x87 " + std::to_string(unit) + ", integer code " + std::to_string(integer_code));
     }
-    return x87;
+    return unit;
   }
   Extended FromInt64(std::int64_t n) override {
     return Agreed([&] { return "FromInt64 " + std::to_string(n); }, X87FromInt64(n), ExtendedFromInt64(n));
   }
-  // The unit keeps the running product in a register; the software chain
-  // rounds each step alike.
-  Extended MultiplyByProduct(std::int64_t m, std::int64_t first, const std::vector<const Extended*>& factors) override {
-    const int count = static_cast<int>(factors.size());
-    return Agreed([&] { return Chain(m, first, count) + " (times)"; },
-                  X87ExtendedMultiplyByProduct(m, first, factors.data(), count),
-                  SoftExtendedMultiplyByProduct(m, first, factors.data(), count));
-  }
-  Extended DivideByProduct(std::int64_t m, std::int64_t first, const std::vector<const Extended*>& factors) override {
-    const int count = static_cast<int>(factors.size());
-    return Agreed([&] { return Chain(m, first, count) + " (over)"; },
-                  X87ExtendedDivideByProduct(m, first, factors.data(), count),
-                  SoftExtendedDivideByProduct(m, first, factors.data(), count));
-  }
 
  private:
-  static std::string Chain(std::int64_t m, std::int64_t first, int count) {
-    return std::to_string(m) + " by " + std::to_string(first) + " and " + std::to_string(count) + " factors";
-  }
   // The operation is described only when the two disagree: building the
   // text for every operation took most of the run.
   template <typename Describe>
-  Extended Agreed(const Describe& describe, Extended x87, Extended soft) {
-    if (!(x87 == soft)) Disagree(describe() + ": x87 " + Show(x87) + ", software " + Show(soft));
-    return x87;
+  Extended Agreed(const Describe& describe, Extended unit, Extended software) {
+    if (!(unit == software)) Disagree(describe() + ": x87 " + Show(unit) + ", software " + Show(software));
+    return unit;
   }
 };
 

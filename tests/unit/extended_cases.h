@@ -46,10 +46,6 @@ class ExtendedOperations {
   virtual Extended Divide(Extended a, Extended b) = 0;
   virtual std::int64_t ToInt64(Extended x) = 0;
   virtual Extended FromInt64(std::int64_t n) = 0;
-  virtual Extended MultiplyByProduct(std::int64_t m, std::int64_t first,
-                                     const std::vector<const Extended*>& factors) = 0;
-  virtual Extended DivideByProduct(std::int64_t m, std::int64_t first,
-                                   const std::vector<const Extended*>& factors) = 0;
 
   void Disagree(const std::string& what) {
     if (++disagreements_ <= kShown) ADD_FAILURE() << what;
@@ -372,28 +368,18 @@ inline void PowerOfTenTableAndEveryStepOfDecimalScaling(ExtendedOperations& ops)
     }
     const std::int64_t small_power = PowerOfTenTable.small_powers[rest % kSmallPowerCount];
     Extended power = ops.FromInt64(small_power);
-    std::vector<const Extended*> factors;  // the same chain, for the one-call forms
     for (int j = 0, eights = rest / kSmallPowerCount; eights != 0; ++j, eights >>= 1) {
       if ((eights & 1) != 0) {
         power = ops.Multiply(power, PowerOfTenTable.large_powers[j]);
-        factors.push_back(&PowerOfTenTable.large_powers[j]);
       }
     }
-    if (n > 4096) factors.push_back(&PowerOfTenTable.large_powers[kLargePowerCount - 1]);
     const Extended scale = rest == 0 ? x : ops.Multiply(x, power);
     ASSERT_EQ(scale, ScaleByPowerOfTen(one, n)) << "the steps above no longer mirror the scaling, n = " << n;
-    // M x 10^n and M / 10^n, the last rounding of a decimal literal, step by
-    // step and in one call.
+    // M x 10^n and M / 10^n, the last rounding of a decimal literal.
     for (const std::int64_t m : mantissas) {
       const Extended real_m = ops.FromInt64(m);
-      const Extended product = ops.Multiply(real_m, scale);
-      const Extended quotient = ops.Divide(real_m, scale);
-      const Extended chained_product = ops.MultiplyByProduct(m, small_power, factors);
-      const Extended chained_quotient = ops.DivideByProduct(m, small_power, factors);
-      if (!(chained_product == product && chained_quotient == quotient)) {
-        ops.Disagree(std::to_string(m) + " by 10^" + std::to_string(n) + ": in steps " + Show(product) + " and " +
-                     Show(quotient) + ", in one call " + Show(chained_product) + " and " + Show(chained_quotient));
-      }
+      ops.Multiply(real_m, scale);
+      ops.Divide(real_m, scale);
     }
   }
 }

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "convert/extended.h"
 #include "extended_cases.h"
@@ -44,12 +43,6 @@ class Digest : public extended_cases::ExtendedOperations {
     return n;
   }
   Extended FromInt64(std::int64_t n) override { return Add(ExtendedFromInt64(n)); }
-  Extended MultiplyByProduct(std::int64_t m, std::int64_t first, const std::vector<const Extended*>& factors) override {
-    return Add(ExtendedMultiplyByProduct(m, first, factors.data(), static_cast<int>(factors.size())));
-  }
-  Extended DivideByProduct(std::int64_t m, std::int64_t first, const std::vector<const Extended*>& factors) override {
-    return Add(ExtendedDivideByProduct(m, first, factors.data(), static_cast<int>(factors.size())));
-  }
 
   std::uint64_t value() const { return hash_; }
   std::uint64_t results() const { return results_; }
