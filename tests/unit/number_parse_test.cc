@@ -62,6 +62,7 @@ void ExpectDecimal(const std::vector<DecimalCase>& cases) {
 TEST(NumberParseRadix, BaseLettersDigitsAndTheirEnd) {
   ExpectRadix({
       {"&B1010", 10, 10},
+      {"&b1010", 10, 10},
       {"&O17", 15, 15},
       {"&Q17", 15, 15},
       {"&o17", 15, 15},
@@ -70,6 +71,7 @@ TEST(NumberParseRadix, BaseLettersDigitsAndTheirEnd) {
       {"&Hff", 255, 255},
       {"&hFF", 255, 255},
       {"&habcdef", 11259375, 11259375},
+      {"&H0123456789", 0x123456789LL, 0x23456789},
       {"&H1G", 1, 1},
       {"&B102", 2, 2},
       {"&B1A", 1, 1},
@@ -120,6 +122,7 @@ TEST(NumberParseRadix, WidthRules) {
       {"&H80000000?", 2147483648LL, INT32_MIN},
       {"&HFFFFFFFF", -1, -1},
       {"&HFFFFFFFF&", -1, -1},
+      {"&HFFFFFFFF& ", -1, -1},  // "&" and a blank is no "&&"
       {"&H0FFFFFFFF", 4294967295LL, -1},
       {"&HFFFFFFFF&&", 4294967295LL, -1},
       {"&H100000000", 4294967296LL, 0},
