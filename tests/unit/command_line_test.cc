@@ -31,6 +31,53 @@ TEST(CommandLine, SkipProgramNameCutsTheTail) {
   for (const Case& c : cases) EXPECT_EQ(SkipProgramName(c.line), c.tail) << c.line;
 }
 
+// The name's edges: names of one and two bytes, quoted and not, and each
+// kind of byte where the name ends or goes on: the blank, the tab, other
+// bytes below 33 (the zero byte too), the byte 33, bytes of 128 and above.
+TEST(CommandLine, SkipProgramNameAtTheEdgesOfTheName) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string line, tail;
+  } cases[] = {
+      {"v", ""},
+      {"v 5", "5"},
+      {"v   5", "5"},
+      {"v\t5", "\t5"},
+      {"v\x1F" "5", "\x1F" "5"},
+      {"v\x01", "\x01"},
+      {"v\0 5"s, "\0 5"s},
+      {"v! 5", "5"},      // 33 is above the blank: part of the name
+      {"v!5 7", "7"},
+      {"v\x80 5", "5"},  // bytes of 128 and above too
+      {"v\xFF" "5 7", "7"},
+      {"vk", ""},
+      {"vk 5", "5"},
+      {"vk\t5", "\t5"},
+      {"v\x20\x21 5", "\x21 5"},
+      {"!! 5", "5"},
+      // The first byte belongs to the name whatever it is, but for a quote
+      // or a blank.
+      {"\t5 7", "7"},
+      {"\x01 5", "5"},
+      {"!", ""},
+      {"\x80\x80 x", "x"},
+      {"\x1F", ""},
+      // Quoted: up to the next quote; behind it only blanks are dropped.
+      {"\"v\" 5", "5"},
+      {"\"v\"5", "5"},
+      {"\"v\"\t5", "\t5"},
+      {"\"vk\"  5 ", "5 "},
+      {"\"\"5", "5"},
+      {"\"v k\" 5", "5"},
+      {"\"v", ""},
+      {"\"", ""},
+      // A blank first: the name is empty.
+      {" 5", "5"},
+      {" \t5", "\t5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SkipProgramName(c.line), c.tail) << testing::PrintToString(c.line);
+}
+
 std::vector<std::string> ArgumentsOf(const std::string& tail) {
   CommandTail = tail;
   std::vector<std::string> arguments;
