@@ -39,12 +39,13 @@ struct TerminalModel {
 
   int columns;
   int rows;
+  // Before the screen, whose blank rows the constructor makes in them.
+  Colours colours;
   std::vector<Row> screen;
   std::vector<Row> scrollback;
   int x = 0;
   int y = 0;
   bool wrap_pending = false;
-  Colours colours;
   std::vector<std::string> unexpected;
 
   TerminalModel(int columns_, int rows_)
