@@ -4,8 +4,10 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 The seeds are the documented cases: the number literals of the parsing
-tables, the command lines of the argument rules, and the console scenes of
-the line output (encoded as console_output_fuzz.cc reads them). Run it again
+tables, the command lines of the argument rules, the console scenes of the
+line output (encoded as console_output_fuzz.cc reads them), and the
+command tails as whole runs on consoles of several sizes (as
+two_consoles_fuzz.cc reads them). Run it again
 after changing the cases; it replaces the directories' contents.
 """
 import pathlib
@@ -79,6 +81,32 @@ def console_scenes():
     ]
 
 
+def program_run(columns, rows, arguments):
+    """Encodes a console size and an argument vector, the program's name
+    first, as two_consoles_fuzz.cc reads them."""
+    wide = columns - 1
+    return bytes([wide & 0xFF, wide >> 8, rows - 1]) + b"\0".join(
+        argument.encode("latin-1") for argument in arguments)
+
+
+def program_runs():
+    sizes = [(80, 24), (20, 6), (1, 1), (30, 1), (300, 10), (16, 20), (2, 2)]
+    runs = []
+    for i, tail in enumerate(COMMAND_TAILS):
+        columns, rows = sizes[i % len(sizes)]
+        runs.append(program_run(columns, rows, ["vorka"] + tail.split(" ")))
+    runs += [
+        program_run(80, 24, ["vorka", "/h", "ff"]),
+        program_run(40, 5, ["vorka", "a b", "7"]),
+        program_run(20, 3, ["v", "\t5"]),
+        program_run(12, 4, ["vorka", "\x01\x1b[31m\x7f\xff"]),
+        program_run(80, 24, [""]),
+        program_run(80, 24, ["dir with blanks/vorka", "-5"]),
+        program_run(255, 3, ["vorka", "/b", "1" * 300]),
+    ]
+    return runs
+
+
 def write(target, named_seeds):
     directory = HERE / "corpus" / target
     shutil.rmtree(directory, ignore_errors=True)
@@ -93,6 +121,7 @@ def main():
     write("command_line", [("case-%03d" % i, line.encode("latin-1"))
                            for i, line in enumerate(COMMAND_LINES)])
     write("console_output", [("case-%03d" % i, scene) for i, scene in enumerate(console_scenes())])
+    write("two_consoles", [("case-%03d" % i, run) for i, run in enumerate(program_runs())])
 
 
 if __name__ == "__main__":
