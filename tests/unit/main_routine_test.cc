@@ -54,6 +54,24 @@ TEST_F(MainRoutine, ReportsANegativeValueWithItsPattern) {
                                                                            "37777777773", "-5", "FFFFFFFB", " 2")));
 }
 
+TEST_F(MainRoutine, PrintBannerAddsTheUsageInModeOneOnly) {
+  struct Case {
+    int mode;
+    Lines lines;
+  } cases[] = {
+      {1, Concatenated(expected::Banner(), expected::Usage())},
+      {2, expected::Banner()},
+      {0, expected::Banner()},
+      {3, expected::Banner()},
+      {-1, expected::Banner()},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PrintBanner(c.mode);
+    EXPECT_EQ(fake::Lines(), c.lines) << "mode " << c.mode;
+  }
+}
+
 TEST_F(MainRoutine, HelpIsTheBannerAndThirteenUsageLines) {
   for (const char* tail : {"", "/?", "-?", "/h ff /?", "12-?3", "\"x/?\"", "/?b", "5 -?"}) {
     SetUp();
