@@ -39,10 +39,10 @@ TERMINAL_RUNS=${TERMINAL_RUNS:-100}
 WEB_ROUNDS=${WEB_ROUNDS:-2}     # times the page's benchmark types its tails per load
 VORKA_WASM=${VORKA_WASM:-build-wasm32-wasi/vorka.wasm}
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVORKA_LTO=ON \
   -DVORKA_BUILD_BENCHMARKS=ON -DVORKA_BUILD_TESTS=OFF
 cmake --build "$BUILD" -j2 --target vorka vorka_bench
-cmake -S . -B "$MUSL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
+cmake -S . -B "$MUSL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVORKA_LTO=ON \
   -DVORKA_BUILD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-linux-musl-x86_64.cmake"
 cmake --build "$MUSL_BUILD" -j2 --target vorka
 rm -rf "$RESULTS" && mkdir -p "$RESULTS"
