@@ -3,15 +3,14 @@
 # SPDX-License-Identifier: MIT
 """Turns the measurements of tools/bench.sh into bench/RESULTS.md (stdout).
 
-Reads from the results directory: benchmark.json (Google Benchmark, nine
-repetitions shuffled together, the fastest used), hyperfine-*.json, musl-hyperfine-*.json
+Reads from the results directory: hyperfine-*.json, musl-hyperfine-*.json
 (vorka, the musl trivial program and the musl floor),
 rss.txt, terminal.txt, terminal-rss.txt, terminal-writes.txt, sizes.txt, load.txt,
 load-after.txt, settings.txt,
 switches-*.jsonl and web-page.json (bench/web_page_bench.py) or, when the page
-was not measured, web-page-skip.txt. Ratios compare numbers of
-the same run; times of the benchmark program are processor time per
-operation, which a busy machine disturbs less than wall time.
+was not measured, web-page-skip.txt. Every figure is of a whole process, or
+of the web page from keystroke to drawn report; ratios compare numbers of
+the same run.
 """
 import collections
 import datetime
@@ -25,7 +24,6 @@ import sys
 import textwrap
 
 RESULTS = sys.argv[1]
-TARGET_PARSE_RATIO = 5.0
 TARGET_PROCESS_RATIO = 1.1
 TARGET_RSS_KIB = 2048
 TARGET_SWITCHES_MS = 50.0
@@ -55,42 +53,6 @@ def verdict(ok):
     return "met" if ok else "**missed**"
 
 
-def load_benchmarks():
-    """The fastest repetition of each benchmark, its median, and the fits.
-    The machine's speed drifts over minutes and only ever slows a repetition
-    down, so the fastest of nine is the steadiest measure of the code."""
-    data = json.load(open(path("benchmark.json")))
-    fastest, medians, fits = {}, {}, {}
-    for entry in data["benchmarks"]:
-        name = entry["run_name"]
-        if entry.get("run_type") == "iteration":
-            if name not in fastest or entry["cpu_time"] < fastest[name]["cpu_time"]:
-                fastest[name] = entry
-        elif entry.get("aggregate_name") == "median":
-            medians[name] = entry
-        elif entry.get("aggregate_name") in ("BigO", "RMS"):
-            fits.setdefault(name, {})[entry["aggregate_name"]] = entry
-    return data["context"], fastest, medians, fits
-
-
-def ns_per_item(entry):
-    """Processor time per item (text, rendering, run) in nanoseconds; Google
-    Benchmark counts items per second of processor time."""
-    return 1e9 / entry["items_per_second"]
-
-
-def cpu_ms(entry):
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry["time_unit"]]
-    return entry["cpu_time"] * scale
-
-
-def fit_text(fits, name):
-    fit = fits.get(name)
-    if not fit or "BigO" not in fit:
-        return "n/a"
-    return "%s, RMS %.0f %%" % (fit["BigO"]["big_o"], 100 * fit.get("RMS", {}).get("rms", 0.0))
-
-
 def cpu_model():
     try:
         for line in open("/proc/cpuinfo"):
@@ -99,90 +61,6 @@ def cpu_model():
     except OSError:
         pass
     return platform.processor() or "unknown processor"
-
-
-def parse_section(out, fastest, medians, fits):
-    out.append("## Reading numbers: NumberFromText + ValueFromNumber against strtold\n")
-    out.append("Processor time per text, the fastest of nine repetitions; the repetitions of all "
-               "benchmarks run shuffled together. The ratio is strtold's time over Vorka's; the "
-               "ratio of the medians stands beside it. The target is a ratio of at least %.0f on "
-               "every corpus.\n" % TARGET_PARSE_RATIO)
-    out.append("| Corpus | Vorka ns | strtold ns | std::from_chars ns | strtold / Vorka | of medians | Target |")
-    out.append("|---|---:|---:|---:|---:|---:|---|")
-    corpora = [
-        ("short_decimals", "short decimals (\"255\", \"-5\", \"3.5\")"),
-        ("long_decimals_with_exponents", "long decimals with exponents (18-25 digits, E-999..E999)"),
-        ("hexadecimal_literals", "hexadecimal literals (\"&H1f\" / \"0x1f\", 1-16 digits)"),
-    ]
-    rows = [(key, label, "0") for key, label in corpora]
-    for key, label in (("long_decimal_texts", "decimal digits"),
-                       ("long_hexadecimal_texts", "hexadecimal, leading zeros")):
-        for length in ("1024", "4096", "16384", "32767"):
-            rows.append((key, "%s, %s bytes" % (label, length), length))
-    all_met = True
-    for key, label, arg in rows:
-        name = "Parse/%s/%%s/%s" % (key, arg)
-        vorka = fastest.get(name % "vorka")
-        strtold = fastest.get(name % "strtold")
-        from_chars = fastest.get(name % "from_chars")
-        if not vorka or not strtold:
-            continue
-        ratio = ns_per_item(strtold) / ns_per_item(vorka)
-        median_ratio = ns_per_item(medians[name % "strtold"]) / ns_per_item(medians[name % "vorka"])
-        all_met &= ratio >= TARGET_PARSE_RATIO
-        out.append("| %s | %.1f | %.1f | %s | %.2f | %.2f | %s |" % (
-            label, ns_per_item(vorka), ns_per_item(strtold),
-            "%.1f" % ns_per_item(from_chars) if from_chars else "n/a", ratio, median_ratio,
-            verdict(ratio >= TARGET_PARSE_RATIO)))
-    out.append("")
-    out.append("Linear in the length (fitted complexity of the long texts, 1 KiB to 32 KiB):\n")
-    out.append("| Corpus | Vorka | strtold |")
-    out.append("|---|---|---|")
-    for key in ("long_decimal_texts", "long_hexadecimal_texts"):
-        out.append("| %s | %s | %s |" % (key.replace("_", " "), fit_text(fits, "Parse/%s/vorka" % key),
-                                          fit_text(fits, "Parse/%s/strtold" % key)))
-    out.append("")
-    return all_met
-
-
-def front_section(out, fastest):
-    out.append("## Renderings and the main routine on the in-memory screen\n")
-    out.append("| Operation | ns per call |")
-    out.append("|---|---:|")
-    for name in ("Render/BinaryText", "Render/OctalText", "Render/DecimalText", "Render/HexText",
-                 "RunMain/report_h_ff", "RunMain/report_negative", "RunMain/help", "RunMain/silent",
-                 "RunMain/report_h_ff_scrolling"):
-        if name in fastest:
-            out.append("| %s | %.0f |" % (name, ns_per_item(fastest[name])))
-    out.append("")
-    out.append("RunMain runs from the top of an 80x25 in-memory screen; the scrolling case starts "
-               "on the last row, where every line also scrolls the fake screen (which copies the "
-               "whole buffer).\n")
-
-
-def walk_section(out, fastest, fits):
-    out.append("## The argument walk: \"/b /b /b ...\"\n")
-    out.append("In-process, against the in-memory screen: RunMain alone, and start-up (cutting the "
-               "tail from the command line) with RunMain and shutdown.\n")
-    out.append("| Tail | RunMain ms | ns per byte | start-up + RunMain ms |")
-    out.append("|---|---:|---:|---:|")
-    two_mb_ms = None
-    for size, label in ((524288, "0.5 MiB"), (1048576, "1 MiB"), (2097152, "2 MiB")):
-        walk = fastest.get("ArgumentWalk/switches/%d" % size)
-        process = fastest.get("ProcessEntry/switches/%d" % size)
-        if not walk:
-            continue
-        out.append("| %s | %.2f | %.2f | %s |" % (label, cpu_ms(walk), cpu_ms(walk) * 1e6 / size,
-                                                   "%.2f" % cpu_ms(process) if process else "n/a"))
-        if size == 2097152 and process:
-            two_mb_ms = cpu_ms(process)
-    out.append("")
-    out.append("Fitted complexity: RunMain %s; start-up + RunMain %s.\n" % (
-        fit_text(fits, "ArgumentWalk/switches"), fit_text(fits, "ProcessEntry/switches")))
-    ok = two_mb_ms is not None and two_mb_ms < TARGET_SWITCHES_MS
-    out.append("Target: 2 MiB of switches in under %.0f ms of the program's own time: %.2f ms, %s.\n"
-               % (TARGET_SWITCHES_MS, two_mb_ms or float("nan"), verdict(ok)))
-    return ok
 
 
 def median_ms(values):
@@ -341,6 +219,8 @@ def process_section(out):
 
 
 def switches_section(out):
+    """The table, and whether 2 MiB of switches took the process less than
+    TARGET_SWITCHES_MS of processor time (None when not measured)."""
     out.append("## Long lists of switches through exec\n")
     out.append("Processor time of the process (user + system, median of nine runs), spawned with "
                "the list as its arguments; the trivial program given the same list shows the "
@@ -349,6 +229,7 @@ def switches_section(out):
                "\"/b\") and \"/b\" itself up to 1.5 MiB.\n")
     out.append("| Arguments | vorka ms | trivial ms | vorka's own ms |")
     out.append("|---|---:|---:|---:|")
+    two_mib_ms = None
     for name in sorted(glob.glob(path("switches-*-vorka.jsonl"))):
         rows = {}
         for program in ("vorka", "trivial"):
@@ -360,7 +241,16 @@ def switches_section(out):
         out.append("| %d x \"/%s\" (%.2f MiB) | %.1f | %.1f | %.1f |" % (
             count, word, int(size) / 1048576, rows["vorka"], rows["trivial"],
             rows["vorka"] - rows["trivial"]))
+        if int(size) == 2 * 1048576:
+            two_mib_ms = rows["vorka"]
     out.append("")
+    if two_mib_ms is None:
+        return None
+    ok = two_mib_ms < TARGET_SWITCHES_MS
+    out.append("Target: 2 MiB of switches in under %.0f ms of the process's processor time, "
+               "exec's copying of them included: %.1f ms, %s.\n"
+               % (TARGET_SWITCHES_MS, two_mib_ms, verdict(ok)))
+    return ok
 
 
 def percentile(values, share):
@@ -446,25 +336,19 @@ def settings_line():
 
 
 def main():
-    context, fastest, medians, fits = load_benchmarks()
     out = ["# Benchmark results\n",
            "Written by `tools/bench.sh` on %s: %s, %d processors; load average before the run: "
            "%s; after it: %s.\n" % (
-               datetime.date.today().isoformat(), cpu_model(), context.get("num_cpus", 0),
+               datetime.date.today().isoformat(), cpu_model(), os.cpu_count() or 0,
                load("load.txt"), load("load-after.txt")),
            settings_line()]
-    parse_ok = parse_section(out, fastest, medians, fits)
-    front_section(out, fastest)
-    walk_ok = walk_section(out, fastest, fits)
     (ratio_ok, rss_ok, terminal_ok, slow_ok, musl_ratio_ok, musl_terminal_ok, floor_ok,
      report_once_ok) = process_section(out)
-    switches_section(out)
+    switches_ok = switches_section(out)
     web_ok = web_section(out)
     out.append("## Targets\n")
     out.append("| Target | Result |")
     out.append("|---|---|")
-    out.append("| at least %.0f times strtold's speed on every corpus | %s |" % (TARGET_PARSE_RATIO, verdict(parse_ok)))
-    out.append("| 2 MiB of switches in under %.0f ms | %s |" % (TARGET_SWITCHES_MS, verdict(walk_ok)))
     out.append("| whole process within %.1f times the trivial program | %s |" % (TARGET_PROCESS_RATIO, verdict(ratio_ok)))
     out.append("| peak memory under 2 MiB | %s |" % verdict(rss_ok))
     out.append("| a report in a tmux terminal within %.2f times the trivial program | %s |" % (TARGET_TERMINAL_RATIO, verdict(terminal_ok)))
@@ -473,6 +357,8 @@ def main():
     out.append("| the musl program's report in a tmux terminal within %.2f times the glibc trivial program | %s |" % (TARGET_MUSL_TERMINAL_RATIO, verdict(musl_terminal_ok)))
     out.append("| the musl program without a terminal within %.2f times the musl floor | %s |" % (TARGET_MUSL_SAME_WORK_RATIO, verdict(floor_ok)))
     out.append("| the musl program's report in a tmux terminal within %.2f times a musl program writing the same bytes once | %s |" % (TARGET_MUSL_SAME_WORK_RATIO, verdict(report_once_ok)))
+    if switches_ok is not None:
+        out.append("| 2 MiB of switches through exec in under %.0f ms | %s |" % (TARGET_SWITCHES_MS, verdict(switches_ok)))
     if web_ok is not None:
         out.append("| the web page's report drawn within one frame of the keystroke (median) | %s |" % verdict(web_ok))
     print(wrapped("\n".join(out)))

@@ -306,7 +306,8 @@ vorka_check(package.build-deb-options COMMAND tests/package/build_deb_options_te
   NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
 vorka_check(package.maintainer COMMAND tests/package/deb_maintainer_test.sh
   NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 LABELS package slow BESIDE)
-# noopt compiles everything at -O0; otherwise some files are optimised for size.
+# noopt compiles everything at -O0, without link-time optimisation; otherwise
+# everything at -Os, with it.
 vorka_check(package.noopt COMMAND tests/package/deb_optimisation_test.sh
   NEEDS dpkg-buildflags=dpkg-dev ninja=ninja-build TIMEOUT 600 LABELS package)
 # The release's source package as a sponsor gets it, and the package's

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-# Measures Vorka and writes bench/RESULTS.md:
-#  - the benchmark program (number reading against strtold and from_chars,
-#    renderings, the main routine on the in-memory screen, the argument walk);
+# Measures what a user waits for, Vorka's whole process and its web page,
+# and writes bench/RESULTS.md:
 #  - the whole process: `vorka /h ff` with standard output not a terminal
 #    against a static C program that only returns 0 (hyperfine), its peak
 #    memory (/usr/bin/time), a report drawn in a tmux terminal and on a
 #    pseudo-terminal with a 300 ms round trip, each against the trivial
 #    program in the same terminal, the writes of a run in that tmux terminal
-#    (strace), and long lists of switches passed through exec;
+#    (strace), and long lists of switches passed through exec (the
+#    process's processor time);
 #  - the standalone program, static on musl (build-bench-musl/), the same
 #    way: without a terminal against the same trivial program built with
 #    musl and against the floor, a static musl program that does what it
@@ -23,7 +23,7 @@
 #    and its files compressed; skipped, with the reason in the results,
 #    without the module, chromium, chromedriver or Selenium.
 # Every ratio compares measurements of the same run. Needs the packages of
-# tools/debian-packages.txt (libbenchmark-dev, hyperfine, time, tmux, strace,
+# tools/debian-packages.txt (hyperfine, time, tmux, strace,
 # musl-tools; for the page chromium, chromium-driver, python3-selenium, npm).
 # -h, --help: this text.
 case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
@@ -39,10 +39,10 @@ TERMINAL_RUNS=${TERMINAL_RUNS:-100}
 WEB_ROUNDS=${WEB_ROUNDS:-2}     # times the page's benchmark types its tails per load
 VORKA_WASM=${VORKA_WASM:-build-wasm32-wasi/vorka.wasm}
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
-  -DVORKA_BUILD_BENCHMARKS=ON -DVORKA_BUILD_TESTS=OFF
-cmake --build "$BUILD" -j2 --target vorka vorka_bench
-cmake -S . -B "$MUSL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVORKA_LTO=ON \
+  -DVORKA_BUILD_TESTS=OFF
+cmake --build "$BUILD" -j2 --target vorka
+cmake -S . -B "$MUSL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVORKA_LTO=ON \
   -DVORKA_BUILD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-linux-musl-x86_64.cmake"
 cmake --build "$MUSL_BUILD" -j2 --target vorka
 rm -rf "$RESULTS" && mkdir -p "$RESULTS"
@@ -62,15 +62,8 @@ stat -c '%n %s' "$vorka" "$trivial" "$vorka_musl" "$trivial_musl" "$floor_musl" 
   sed "s|$PWD/||" >"$RESULTS/sizes.txt"
 cc -O2 -o "$BUILD/spawn_switches" bench/spawn_switches.c
 
-echo "== benchmark program"
 uptime >"$RESULTS/load.txt"
 echo "$ROUNDS $RUNS_PER_ROUND $TERMINAL_RUNS" >"$RESULTS/settings.txt"
-# The repetitions of all benchmarks run shuffled together, so that a drift
-# in the machine's speed falls on all of them alike; every repetition is
-# kept in the results, and the report takes the fastest.
-"$BUILD/bench/vorka_bench" --benchmark_repetitions=9 --benchmark_min_time=0.1 \
-  --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
-  --benchmark_out="$RESULTS/benchmark.json" --benchmark_out_format=json
 
 echo "== whole process against a static C program that returns 0"
 for round in $(seq "$ROUNDS"); do

@@ -14,7 +14,7 @@ source tools/steps.sh
 steps_trap record-extended-digests.sh
 build=build-record-digests
 
-step 600 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_SOFT_EXTENDED=OFF >/dev/null
+step 600 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVORKA_SOFT_EXTENDED=OFF >/dev/null
 if ! grep -q '^VORKA_EXTENDED_X87:INTERNAL=ON' "$build/CMakeCache.txt"; then
   echo "record-extended-digests: this build has no x87 arithmetic; run it on x86" >&2
   exit 1

@@ -125,7 +125,7 @@ for configuration in "${configurations[@]}"; do
   # library, which Debian builds for glibc.
   tests=OFF
   [ -n "$artifact" ] && tests=$with_tests
-  arguments=(-S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  arguments=(-S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel
              -DVORKA_LTO=ON -DVORKA_BUILD_TESTS=$tests)
   [ -n "$toolchain" ] && arguments+=(-DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/$toolchain")
   if ! { step 600 cmake "${arguments[@]}" && step 900 cmake --build "$dir" -j2 &&
@@ -164,7 +164,7 @@ dir=$builds/wasm32-wasi
 folder=vorka-$release-web
 page=$builds/web/$folder
 rm -rf "$dir"
-if ! { step 600 cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKA_LTO=ON \
+if ! { step 600 cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVORKA_LTO=ON \
          -DVORKA_BUILD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-wasm32-wasi.cmake" &&
        step 900 cmake --build "$dir" -j2 &&
        mkdir -p "$builds/web" &&

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Vorka developers
 # SPDX-License-Identifier: MIT
-# clang-tidy (configuration: .clang-tidy, bench/.clang-tidy) on the program,
-# the benchmarks and the fuzz targets, from the compilation database of
-# Clang's tree: one clang-tidy per file, two at a time, failing on any
-# finding. The unit tests are left to the compilers' warnings and the
+# clang-tidy (configuration: .clang-tidy) on the program and the fuzz
+# targets, from the compilation database of Clang's tree: one clang-tidy
+# per file, two at a time, failing on any finding. The unit tests are left to the compilers' warnings and the
 # sanitizers: GoogleTest's macros make clang-tidy take minutes on them.
 #   clang_tidy_test.sh CLANG_BUILD
 set -euo pipefail
@@ -16,5 +15,5 @@ entries = json.load(open(sys.argv[1]))
 print("\n".join(sorted({e["file"] for e in entries if re.search(sys.argv[2], e["file"])})))
 PY
 }
-list_sources "$1/compile_commands.json" '/(src|bench|fuzz)/' | xargs -P2 -n1 clang-tidy -p "$1" --quiet
+list_sources "$1/compile_commands.json" '/(src|fuzz)/' | xargs -P2 -n1 clang-tidy -p "$1" --quiet
 echo "clang-tidy: no finding"

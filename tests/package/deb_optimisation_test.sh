@@ -7,8 +7,9 @@
 # flags of dpkg-buildflags and the CMake options of debian/rules (both as
 # debian/rules has them for the options given), and the compile commands
 # that ninja would run for the program are read. With noopt every one
-# compiles at -O0 alone; without it, the files that are optimised for size
-# get -Os after dpkg-buildflags' -O2, and the others -O2.
+# compiles at -O0 alone, without link-time optimisation; without it, every
+# one at -Os after dpkg-buildflags' -O2 (the last -O counts), and for
+# link-time optimisation.
 #   tests/package/deb_optimisation_test.sh
 # Exit status: 0 passed, 1 failed, 125 skipped (a tool missing).
 set -uo pipefail
@@ -19,15 +20,15 @@ for tool in dpkg-buildflags cmake ninja make; do
   command -v "$tool" >/dev/null || skip "no $tool here"
 done
 
-# DEB_BUILD_OPTIONS | the optimisation: -O0 for every compile, or "size"
-# for -O2 with -Os on the size-optimised files
+# DEB_BUILD_OPTIONS | the -O options of every compile, in their order |
+# link-time optimisation (-flto) or not
 cases=(
-  "nocheck|size"
-  "nocheck noopt|-O0"
-  "noopt nocheck parallel=2|-O0"
+  "nocheck| -O2 -Os|lto"
+  "nocheck noopt| -O0|no lto"
+  "noopt nocheck parallel=2| -O0|no lto"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r options expected <<<"$entry"
+  IFS='|' read -r options expected lto <<<"$entry"
   build=$work/build-${options// /-}
   # debian/rules' recipes see its exported DEB_BUILD_MAINT_OPTIONS.
   mapfile -t settings < <(DEB_BUILD_OPTIONS=$options make -s -f debian/rules \
@@ -44,33 +45,29 @@ for entry in "${cases[@]}"; do
     fail "DEB_BUILD_OPTIONS='$options': cmake ${cmake_options[*]}"
     continue
   fi
-  # Each compile of the program: its source file, then its -O options in
-  # the order the compiler reads them (the last one counts).
+  # Each compile of the program: its source file, its -O options in the
+  # order the compiler reads them (the last one counts), and whether it
+  # compiles for link-time optimisation.
   timeout 60 ninja -C "$build" -t commands vorka |
-    awk '/ -c / { levels = ""; for (i = 1; i <= NF; i++) if ($i ~ /^-O/) levels = levels " " $i
+    awk '/ -c / { levels = ""; lto = "no lto"
+                  for (i = 1; i <= NF; i++) {
+                    if ($i ~ /^-O/) levels = levels " " $i
+                    if ($i ~ /^-flto/) lto = "lto"
+                  }
                   for (i = 2; i <= NF; i++) if ($(i - 1) == "-c") source = $i
-                  print source ":" levels }' >"$work/levels"
+                  print source ":" levels ":" lto }' >"$work/levels"
   compiles=$(wc -l <"$work/levels")
   if [ "$compiles" -lt 10 ]; then
     fail "DEB_BUILD_OPTIONS='$options': only $compiles compile commands for the program"
     continue
   fi
   before=$failures
-  while IFS=: read -r source levels; do
-    if [ "$expected" = -O0 ]; then
-      [ "$levels" = " -O0" ] || fail "DEB_BUILD_OPTIONS='$options': ${source#"$source_dir"/} compiles with$levels"
-    else
-      case $levels in
-        " -O2" | " -O2 -Os") ;;
-        *) fail "DEB_BUILD_OPTIONS='$options': ${source#"$source_dir"/} compiles with$levels" ;;
-      esac
-    fi
+  while IFS=: read -r source levels compiled_lto; do
+    [ "$levels:$compiled_lto" = "$expected:$lto" ] ||
+      fail "DEB_BUILD_OPTIONS='$options': ${source#"$source_dir"/} compiles with$levels and $compiled_lto, not with$expected and $lto"
   done <"$work/levels"
-  if [ "$expected" = size ] && ! grep -q ' -O2 -Os$' "$work/levels"; then
-    fail "DEB_BUILD_OPTIONS='$options': no file optimised for size"
-  fi
   [ "$failures" -eq "$before" ] &&
-    ok "DEB_BUILD_OPTIONS='$options': $compiles compiles, $(sort -u -t: -k2 "$work/levels" | cut -d: -f2 | paste -sd/)"
+    ok "DEB_BUILD_OPTIONS='$options': $compiles compiles, each with$expected and $lto"
   rm -rf "$build"
 done
 check_end

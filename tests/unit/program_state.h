@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The program's state as start-up leaves it for the main routine, for the
-// tests, fuzz targets and benchmarks that run parts of the program without
-// its start-up.
+// tests and fuzz targets that run parts of the program without its
+// start-up.
 #ifndef VORKA_TESTS_PROGRAM_STATE_H_
 #define VORKA_TESTS_PROGRAM_STATE_H_
 
