@@ -185,8 +185,9 @@ Extended NumberFromText(std::string_view text) {
   while (Peek(text) == ' ' || Peek(text) == '\t' || Peek(text) == '\n') text.remove_prefix(1);
   if (text.empty()) return kZero;
   // A sign before "&" makes a decimal literal with no digit: "-&H1" is -0.
-  if (text.front() == '&') return ScanRadixNumber(text.substr(1));
-  return ScanDecimalNumber(text);
+  if (text.front() != '&') return ScanDecimalNumber(text);
+  text.remove_prefix(1);
+  return ScanRadixNumber(text);
 }
 
 Extended NumberFromPrefixedText(std::string_view prefix, std::string_view text) {
