@@ -1,8 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The POSIX layer's Windows calls on real descriptors: a pseudo-terminal for
-// a console, read through a model of a terminal; a pipe for everything that
-// is not one; signals for the console control handler; the process services.
+// The stand-in's console calls on real descriptors: a pseudo-terminal for a
+// console, read through a model of a terminal; a pipe for everything that
+// is not one. What the calls learn of standard output and error lasts for
+// the run, so each case makes its calls in a child process of its own, as
+// the program runs in a process of its own, with the case's descriptors as
+// its standard ones.
 #include <fcntl.h>
 #include <poll.h>
 #if __has_include(<pty.h>)  // Linux; the BSDs and macOS declare openpty in <util.h>
@@ -11,14 +14,15 @@
 #include <util.h>
 #endif
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -70,8 +74,87 @@ std::vector<CHAR_INFO> Cells(std::string_view text) {
   return cells;
 }
 
-// A pseudo-terminal of the given size; the layer's record of earlier
-// terminals is forgotten, as in a new process.
+HANDLE StandardInput() { return GetStdHandle(STD_INPUT_HANDLE); }
+HANDLE StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE StandardError() { return GetStdHandle(STD_ERROR_HANDLE); }
+
+using Texts = std::vector<std::string>;
+// How a child process hands a text back to the case.
+using Tell = std::function<void(std::string_view)>;
+
+// The standard descriptors of a child process; kInherited: the test's own.
+constexpr int kInherited = -1;
+struct StandardDescriptors {
+  int input = kInherited;
+  int output = kInherited;
+  int error = kInherited;
+};
+
+// Runs `calls` in a child process with the given standard descriptors and
+// gives back what it told, in order. The child ends when the calls are
+// made; one that ends otherwise fails the case.
+Texts InNewProcess(StandardDescriptors standard, const std::function<void(const Tell&)>& calls) {
+  int told[2];
+  if (pipe(told) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(told[0]);
+    const int descriptors[] = {standard.input, standard.output, standard.error};
+    for (int fd = 0; fd < 3; ++fd) {
+      if (descriptors[fd] != kInherited) dup2(descriptors[fd], fd);
+    }
+    calls([&](std::string_view text) {
+      const auto size = static_cast<std::uint32_t>(text.size());
+      write(told[1], &size, sizeof size);
+      write(told[1], text.data(), text.size());
+    });
+    _exit(0);
+  }
+  close(told[1]);
+  // Read while the child runs: a pipe holds only so much.
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = read(told[0], buffer, sizeof buffer)) != 0;) {
+    if (got > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+    if (got < 0 && errno != EINTR) break;
+  }
+  close(told[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
+  Texts texts;
+  for (std::size_t at = 0; at + sizeof(std::uint32_t) <= bytes.size();) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at, sizeof size);
+    at += sizeof size;
+    texts.push_back(bytes.substr(at, size));
+    at += size;
+  }
+  return texts;
+}
+
+std::string Answer(BOOL answer) { return answer ? "TRUE" : "FALSE"; }
+
+std::string Describe(BOOL answer, const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  if (!answer) return "FALSE";
+  const auto number = [](SHORT value) { return std::to_string(value); };
+  return "size " + number(info.dwSize.X) + "x" + number(info.dwSize.Y) + ", cursor (" +
+         number(info.dwCursorPosition.X) + ", " + number(info.dwCursorPosition.Y) +
+         "), attribute " + std::to_string(info.wAttributes) + ", window (" +
+         number(info.srWindow.Left) + ", " + number(info.srWindow.Top) + ")-(" +
+         number(info.srWindow.Right) + ", " + number(info.srWindow.Bottom) + ")";
+}
+
+std::string ScreenBufferInfo() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  const BOOL answer = GetConsoleScreenBufferInfo(StandardOutput(), &info);
+  return Describe(answer, info);
+}
+
+// A pseudo-terminal of the given size.
 class PseudoTerminal {
  public:
   PseudoTerminal(int columns, int rows, bool translate_line_feeds = false) {
@@ -85,7 +168,6 @@ class PseudoTerminal {
     // A shell's terminal sends a carriage return with every line feed.
     if (translate_line_feeds) settings.c_oflag |= OPOST | ONLCR;
     tcsetattr(slave_, TCSANOW, &settings);
-    ForgetConsoleState();
   }
   ~PseudoTerminal() {
     if (master_ >= 0) close(master_);
@@ -97,7 +179,11 @@ class PseudoTerminal {
   bool Opened() const { return master_ >= 0; }
   int Master() const { return master_; }
   int Slave() const { return slave_; }
-  HANDLE Console() const { return HandleFromDescriptor(slave_); }
+
+  // The calls made in a child process whose standard output is this terminal.
+  Texts DrawnOn(const std::function<void(const Tell&)>& calls) const {
+    return InNewProcess({kInherited, slave_, kInherited}, calls);
+  }
 
  private:
   int master_ = -1;
@@ -107,47 +193,44 @@ class PseudoTerminal {
 class TerminalTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(terminal_.Opened()); }
-  HANDLE Console() const { return terminal_.Console(); }
   int Master() const { return terminal_.Master(); }
+  Texts DrawnOn(const std::function<void(const Tell&)>& calls) const {
+    return terminal_.DrawnOn(calls);
+  }
 
   PseudoTerminal terminal_{kColumns, kRows};
 };
 
 TEST_F(TerminalTest, ReportsTheTerminalSizeAndTheCursorAtTheStartOfTheLastRow) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
-  EXPECT_EQ(info.dwSize.X, kColumns);
-  EXPECT_EQ(info.dwSize.Y, kRows);
-  EXPECT_EQ(info.dwCursorPosition.X, 0);
-  EXPECT_EQ(info.dwCursorPosition.Y, kRows - 1);
-  EXPECT_EQ(info.wAttributes, 7);
-  EXPECT_EQ(Drain(Master()), "") << "the terminal was sent something";
+  const Texts told = DrawnOn([&](const Tell& tell) {
+    tell(ScreenBufferInfo());
+    tell(Drain(Master()));
+  });
+  EXPECT_EQ(told, (Texts{"size 10x5, cursor (0, 4), attribute 7, window (0, 0)-(9, 4)", ""}))
+      << "the terminal was sent something";
 }
 
 TEST_F(TerminalTest, CarriesTheCursorAndLearnsTheSizeOncePerRun) {
-  ASSERT_TRUE(SetConsoleCursorPosition(Console(), COORD{7, kRows - 1}));
-  EXPECT_EQ(Drain(Master()), "") << "the cursor moves when something is drawn or at the end";
-  EXPECT_EQ(Sent(Master()), "\x1b[7C");
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
-  EXPECT_EQ(info.dwCursorPosition.X, 7);
-  EXPECT_EQ(info.dwCursorPosition.Y, kRows - 1);
-
-  // A run lasts milliseconds: a resize meanwhile is not asked after, and
-  // the next run learns the new size.
-  winsize smaller{};
-  smaller.ws_col = 4;
-  smaller.ws_row = 2;
-  ASSERT_EQ(ioctl(terminal_.Slave(), TIOCSWINSZ, &smaller), 0);
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
-  EXPECT_EQ(info.dwSize.X, kColumns);
-  EXPECT_EQ(info.dwSize.Y, kRows);
-  ForgetConsoleState();
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
-  EXPECT_EQ(info.dwSize.X, 4);
-  EXPECT_EQ(info.dwSize.Y, 2);
-  EXPECT_EQ(info.dwCursorPosition.X, 0);
-  EXPECT_EQ(info.dwCursorPosition.Y, 1);
+  const int slave = terminal_.Slave();
+  const Texts told = DrawnOn([&](const Tell& tell) {
+    tell(Answer(SetConsoleCursorPosition(StandardOutput(), COORD{7, kRows - 1})));
+    // The cursor moves when something is drawn or at the end.
+    tell(Drain(Master()));
+    tell(Sent(Master()));
+    tell(ScreenBufferInfo());
+    // A run lasts milliseconds: a resize meanwhile is not asked after.
+    winsize smaller{};
+    smaller.ws_col = 4;
+    smaller.ws_row = 2;
+    tell(Answer(ioctl(slave, TIOCSWINSZ, &smaller) == 0));
+    tell(ScreenBufferInfo());
+  });
+  EXPECT_EQ(told, (Texts{"TRUE", "", "\x1b[7C",
+                         "size 10x5, cursor (7, 4), attribute 7, window (0, 0)-(9, 4)", "TRUE",
+                         "size 10x5, cursor (7, 4), attribute 7, window (0, 0)-(9, 4)"}));
+  // The next run learns the new size, with the cursor at its start.
+  EXPECT_EQ(DrawnOn([](const Tell& tell) { tell(ScreenBufferInfo()); }),
+            Texts{"size 4x2, cursor (0, 1), attribute 7, window (0, 0)-(3, 1)"});
 }
 
 // A terminal that reports no size, as a serial line may, is taken as 80 by
@@ -155,8 +238,7 @@ TEST_F(TerminalTest, CarriesTheCursorAndLearnsTheSizeOncePerRun) {
 struct ReportedSizeCase {
   int columns;
   int rows;
-  SHORT used_columns;
-  SHORT used_rows;
+  const char* info;
 };
 
 class ReportedSizeTest : public testing::TestWithParam<ReportedSizeCase> {};
@@ -165,77 +247,98 @@ TEST_P(ReportedSizeTest, GivesTheScreenBuffersSize) {
   const ReportedSizeCase& c = GetParam();
   PseudoTerminal terminal(c.columns, c.rows);
   ASSERT_TRUE(terminal.Opened());
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(terminal.Console(), &info));
-  EXPECT_EQ(info.dwSize.X, c.used_columns);
-  EXPECT_EQ(info.dwSize.Y, c.used_rows);
-  EXPECT_EQ(info.dwCursorPosition.X, 0);
-  EXPECT_EQ(info.dwCursorPosition.Y, c.used_rows - 1);
-  EXPECT_EQ(info.srWindow.Right, c.used_columns - 1);
-  EXPECT_EQ(info.srWindow.Bottom, c.used_rows - 1);
+  EXPECT_EQ(terminal.DrawnOn([](const Tell& tell) { tell(ScreenBufferInfo()); }),
+            Texts{c.info});
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ReportedSizeTest,
-                         testing::Values(ReportedSizeCase{0, 0, 80, 24},
-                                         ReportedSizeCase{0, 50, 80, 24},
-                                         ReportedSizeCase{100, 0, 80, 24},
-                                         ReportedSizeCase{1, 1, 1, 1},
-                                         ReportedSizeCase{132, 43, 132, 43},
-                                         ReportedSizeCase{40000, 65535, 32767, 32767}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReportedSizeTest,
+    testing::Values(
+        ReportedSizeCase{0, 0, "size 80x24, cursor (0, 23), attribute 7, window (0, 0)-(79, 23)"},
+        ReportedSizeCase{0, 50, "size 80x24, cursor (0, 23), attribute 7, window (0, 0)-(79, 23)"},
+        ReportedSizeCase{100, 0, "size 80x24, cursor (0, 23), attribute 7, window (0, 0)-(79, 23)"},
+        ReportedSizeCase{1, 1, "size 1x1, cursor (0, 0), attribute 7, window (0, 0)-(0, 0)"},
+        ReportedSizeCase{132, 43,
+                         "size 132x43, cursor (0, 42), attribute 7, window (0, 0)-(131, 42)"},
+        ReportedSizeCase{40000, 65535, "size 32767x32767, cursor (0, 32766), attribute 7, "
+                                       "window (0, 0)-(32766, 32766)"}));
 
 TEST_F(TerminalTest, RefusesACursorOutsideTheScreen) {
-  for (const COORD outside : {COORD{kColumns, 0}, COORD{0, kRows}, COORD{-1, 0}}) {
-    EXPECT_FALSE(SetConsoleCursorPosition(Console(), outside));
-  }
-  EXPECT_EQ(Sent(Master()), "");
+  const Texts told = DrawnOn([&](const Tell& tell) {
+    for (const COORD outside : {COORD{kColumns, 0}, COORD{0, kRows}, COORD{-1, 0}}) {
+      tell(Answer(SetConsoleCursorPosition(StandardOutput(), outside)));
+    }
+    tell(Sent(Master()));
+  });
+  EXPECT_EQ(told, (Texts{"FALSE", "FALSE", "FALSE", ""}));
+}
+
+std::string Region(BOOL answer, const SMALL_RECT& region) {
+  return Answer(answer) + " (" + std::to_string(region.Left) + ", " + std::to_string(region.Top) +
+         ")-(" + std::to_string(region.Right) + ", " + std::to_string(region.Bottom) + ")";
 }
 
 TEST_F(TerminalTest, DrawsCellsFromTheTerminalsCursorAndLeavesTheConsoleCursor) {
-  const auto cells = Cells("a\nc");
-  SMALL_RECT region{2, kRows - 1, 4, kRows - 1};
-  ASSERT_TRUE(WriteConsoleOutputA(Console(), cells.data(), COORD{3, 1}, COORD{0, 0}, &region));
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(Console(), &info));
-  EXPECT_EQ(info.dwCursorPosition.X, 0);
+  const Texts told = DrawnOn([&](const Tell& tell) {
+    const auto cells = Cells("a\nc");
+    SMALL_RECT region{2, kRows - 1, 4, kRows - 1};
+    tell(Region(WriteConsoleOutputA(StandardOutput(), cells.data(), COORD{3, 1}, COORD{0, 0},
+                                    &region),
+                region));
+    tell(ScreenBufferInfo());
+    tell(Sent(Master()));
+  });
   // At the end, back to the console's cursor from behind the cells, and
   // the terminal's own colours.
-  EXPECT_EQ(Sent(Master()), "\x1b[2C\x1b[37;40ma\xe2\x97\x99" "c\r\x1b[0m");
+  EXPECT_EQ(told, (Texts{"TRUE (2, 4)-(4, 4)",
+                         "size 10x5, cursor (0, 4), attribute 7, window (0, 0)-(9, 4)",
+                         "\x1b[2C\x1b[37;40ma\xe2\x97\x99" "c\r\x1b[0m"}));
 }
 
 TEST_F(TerminalTest, ClipsCellsToTheScreen) {
-  const auto cells = Cells("abcdef");
-  SMALL_RECT region{7, kRows - 1, 12, kRows - 1};
-  ASSERT_TRUE(WriteConsoleOutputA(Console(), cells.data(), COORD{6, 1}, COORD{0, 0}, &region));
-  EXPECT_EQ(Sent(Master()), "\x1b[7C\x1b[37;40mabc\r\x1b[0m");
-  EXPECT_EQ(region.Left, 7);
-  EXPECT_EQ(region.Right, kColumns - 1);
+  const Texts told = DrawnOn([&](const Tell& tell) {
+    const auto cells = Cells("abcdef");
+    SMALL_RECT region{7, kRows - 1, 12, kRows - 1};
+    tell(Region(WriteConsoleOutputA(StandardOutput(), cells.data(), COORD{6, 1}, COORD{0, 0},
+                                    &region),
+                region));
+    tell(Sent(Master()));
+  });
+  EXPECT_EQ(told, (Texts{"TRUE (7, 4)-(9, 4)", "\x1b[7C\x1b[37;40mabc\r\x1b[0m"}));
 }
 
 TEST_F(TerminalTest, ScrollsWithALineFeedInTheFillColours) {
-  CHAR_INFO fill{};
-  fill.Char.AsciiChar = ' ';
-  fill.Attributes = 7;
-  const SMALL_RECT whole{0, 1, kColumns - 1, kRows - 1};
-  ASSERT_TRUE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 0}, &fill));
-  EXPECT_EQ(Sent(Master()), "\x1b[37;40m\n\r\x1b[0m");
+  const Texts told = DrawnOn([&](const Tell& tell) {
+    CHAR_INFO fill{};
+    fill.Char.AsciiChar = ' ';
+    fill.Attributes = 7;
+    const SMALL_RECT whole{0, 1, kColumns - 1, kRows - 1};
+    tell(Answer(ScrollConsoleScreenBufferA(StandardOutput(), &whole, nullptr, COORD{0, 0}, &fill)));
+    tell(Sent(Master()));
+  });
+  EXPECT_EQ(told, (Texts{"TRUE", "\x1b[37;40m\n\r\x1b[0m"}));
 }
 
 TEST_F(TerminalTest, RefusesEveryOtherScroll) {
-  CHAR_INFO fill{};
-  fill.Char.AsciiChar = ' ';
-  fill.Attributes = 7;
-  CHAR_INFO letter_fill = fill;
-  letter_fill.Char.AsciiChar = 'x';
-  const SMALL_RECT whole{0, 1, kColumns - 1, kRows - 1};
-  const SMALL_RECT part{0, 2, kColumns - 1, kRows - 1};
-  const SMALL_RECT narrower{0, 1, kColumns - 2, kRows - 1};
-  const SMALL_RECT clip{0, 0, 3, 3};
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &part, nullptr, COORD{0, 0}, &fill));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &narrower, nullptr, COORD{0, 0}, &fill));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 1}, &fill));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, &clip, COORD{0, 0}, &fill));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(Console(), &whole, nullptr, COORD{0, 0}, &letter_fill));
-  EXPECT_EQ(Sent(Master()), "");
+  const Texts told = DrawnOn([&](const Tell& tell) {
+    CHAR_INFO fill{};
+    fill.Char.AsciiChar = ' ';
+    fill.Attributes = 7;
+    CHAR_INFO letter_fill = fill;
+    letter_fill.Char.AsciiChar = 'x';
+    const SMALL_RECT whole{0, 1, kColumns - 1, kRows - 1};
+    const SMALL_RECT part{0, 2, kColumns - 1, kRows - 1};
+    const SMALL_RECT narrower{0, 1, kColumns - 2, kRows - 1};
+    const SMALL_RECT clip{0, 0, 3, 3};
+    const HANDLE output = StandardOutput();
+    tell(Answer(ScrollConsoleScreenBufferA(output, &part, nullptr, COORD{0, 0}, &fill)));
+    tell(Answer(ScrollConsoleScreenBufferA(output, &narrower, nullptr, COORD{0, 0}, &fill)));
+    tell(Answer(ScrollConsoleScreenBufferA(output, &whole, nullptr, COORD{0, 1}, &fill)));
+    tell(Answer(ScrollConsoleScreenBufferA(output, &whole, &clip, COORD{0, 0}, &fill)));
+    tell(Answer(ScrollConsoleScreenBufferA(output, &whole, nullptr, COORD{0, 0}, &letter_fill)));
+    tell(Sent(Master()));
+  });
+  EXPECT_EQ(told, (Texts{"FALSE", "FALSE", "FALSE", "FALSE", "FALSE", ""}));
 }
 
 // The modes are kept and given back; the terminal's settings stay as they
@@ -250,28 +353,32 @@ TEST_F(TerminalTest, ModesAreKeptWithoutTouchingTheTerminal) {
   termios before;
   ASSERT_EQ(tcgetattr(input, &before), 0);
 
-  const int next_free = dup(input);
-  close(next_free);
-  const HANDLE console_input =
-      CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(console_input, INVALID_HANDLE_VALUE);
-  ASSERT_NE(console_input, nullptr);
-  const int probe = dup(input);
-  EXPECT_EQ(probe, next_free) << "CreateFileA took a descriptor";
-  close(probe);
-
-  DWORD mode = 0;
-  EXPECT_TRUE(GetConsoleMode(console_input, &mode));
-  EXPECT_EQ(mode, 0x0007u);  // processed, line and echo input, as a console starts
-  for (const HANDLE handle : {HandleFromDescriptor(input), console_input}) {
-    EXPECT_TRUE(SetConsoleMode(handle, 0));
-    EXPECT_TRUE(GetConsoleMode(handle, &mode));
-    EXPECT_EQ(mode, 0u);
-  }
-  EXPECT_TRUE(SetConsoleMode(Console(), 3));
-  EXPECT_TRUE(GetConsoleMode(Console(), &mode));
-  EXPECT_EQ(mode, 3u);
-  EXPECT_TRUE(CloseHandle(console_input));
+  const Texts told = InNewProcess({input, terminal_.Slave(), kInherited}, [&](const Tell& tell) {
+    const auto mode_of = [](HANDLE handle) {
+      DWORD mode = 0xDEAD;
+      return GetConsoleMode(handle, &mode) ? std::to_string(mode) : "FALSE";
+    };
+    const int next_free = dup(STDIN_FILENO);
+    close(next_free);
+    const HANDLE console_input =
+        CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    tell(console_input == INVALID_HANDLE_VALUE || console_input == nullptr ? "no console input"
+                                                                           : "console input");
+    const int probe = dup(STDIN_FILENO);
+    tell(probe == next_free ? "no descriptor taken" : "a descriptor taken");
+    // Processed, line and echo input, as a console starts.
+    tell(mode_of(console_input));
+    tell(Answer(SetConsoleMode(StandardInput(), 0)));
+    tell(mode_of(StandardInput()) + " " + mode_of(console_input));
+    tell(Answer(SetConsoleMode(console_input, 5)));
+    tell(mode_of(StandardInput()) + " " + mode_of(console_input));
+    tell(Answer(SetConsoleMode(StandardOutput(), 3)));
+    tell(mode_of(StandardOutput()));
+    tell(Answer(CloseHandle(console_input)));
+    tell(Drain(Master()));
+  });
+  EXPECT_EQ(told, (Texts{"console input", "no descriptor taken", "7", "TRUE", "0 0", "TRUE",
+                         "5 5", "TRUE", "3", "TRUE", ""}));
 
   termios after;
   ASSERT_EQ(tcgetattr(input, &after), 0);
@@ -280,7 +387,6 @@ TEST_F(TerminalTest, ModesAreKeptWithoutTouchingTheTerminal) {
   EXPECT_EQ(after.c_cflag, before.c_cflag);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
-  EXPECT_EQ(Drain(Master()), "");
   close(input);
 }
 
@@ -354,29 +460,35 @@ TEST_P(ConsoleOnATerminalTest, ShowsWhatTheConsoleShows) {
   std::vector<std::string> expected_lines;
   std::string line;
 
-  ResetProgramState(terminal.Console());
-  auto send = [&](const char* when) {
-    const std::string bytes = Sent(terminal.Master());
-    shown.Feed(bytes);
-    buffer.Feed(bytes);
+  // The real operations, in a process of their own, and what they sent.
+  const Texts sent = terminal.DrawnOn([&](const Tell& tell) {
+    ResetProgramState(StandardOutput());
+    for (const Step& step : c.steps) {
+      ConsolePrint(step.text);
+      if (!step.new_line) continue;
+      ConsoleNewLine();
+      if (sending == Sending::kAtEveryLineEnd) tell(Sent(terminal.Master()));
+    }
+    tell(Sent(terminal.Master()));
+  });
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    shown.Feed(sent[i]);
+    buffer.Feed(sent[i]);
+    const char* const when = i + 1 < sent.size() ? "at a line's end" : "at the end";
     EXPECT_EQ(shown.colours, TerminalModel::Colours{}) << "colours left behind " << when;
     EXPECT_EQ(buffer.colours, TerminalModel::Colours{}) << "buffer's colours left " << when;
-  };
+  }
   for (const Step& step : c.steps) {
-    ConsolePrint(step.text);
     console.Print(step.text);
     for (const char byte : step.text) line += kCp437Glyphs[static_cast<unsigned char>(byte)];
     if (step.new_line) {
       // A line that fills its row exactly is followed by a blank one.
       const bool filled_exactly = !step.text.empty() && console.x == 0;
-      ConsoleNewLine();
       console.NewLine();
       expected_lines.push_back(std::exchange(line, {}));
       if (filled_exactly) expected_lines.emplace_back();
-      if (sending == Sending::kAtEveryLineEnd) send("at a line's end");
     }
   }
-  send("at the end");
 
   EXPECT_EQ(shown.unexpected, std::vector<std::string>{});
   for (int y = 0; y < c.rows; ++y) {
@@ -449,12 +561,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleOnATerminal, OneRowScrollsIntoTheScrollback) {
   PseudoTerminal terminal(5, 1);
   ASSERT_TRUE(terminal.Opened());
-  ResetProgramState(terminal.Console());
-  ConsolePrint("abcdefg");
-  ConsoleNewLine();
-  ConsolePrint("xy");
+  const Texts sent = terminal.DrawnOn([&](const Tell& tell) {
+    ResetProgramState(StandardOutput());
+    ConsolePrint("abcdefg");
+    ConsoleNewLine();
+    ConsolePrint("xy");
+    tell(Sent(terminal.Master()));
+  });
+  ASSERT_EQ(sent.size(), 1u);
   TerminalModel shown(5, 1);
-  shown.Feed(Sent(terminal.Master()));
+  shown.Feed(sent[0]);
   EXPECT_EQ(shown.unexpected, std::vector<std::string>{});
   std::vector<std::string> rows;
   for (const auto* from : {&shown.scrollback, &shown.screen}) {
@@ -468,31 +584,84 @@ TEST(ConsoleOnATerminal, OneRowScrollsIntoTheScrollback) {
   EXPECT_EQ(shown.x, 2);
 }
 
-TEST(NotATerminal, EveryConsoleCallFailsAndNothingIsWritten) {
-  // A new process: the descriptor numbers of the terminals that earlier
-  // tests learned and closed come round again.
-  ForgetConsoleState();
+// Only standard output and error are screens, and only when they are a
+// terminal; the modes are kept for them and for the console's input.
+// Every other handle is no console: the calls fail on it and write nothing.
+struct NoScreenCase {
+  const char* name;
+  bool on_a_terminal;  // the standard descriptors are a terminal, else a pipe
+  HANDLE (*handle)(int terminal_fd);
+  // The answers of the four screen calls, then of GetConsoleMode and
+  // SetConsoleMode.
+  const char* answers;
+};
+
+void PrintTo(const NoScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class NoScreenTest : public testing::TestWithParam<NoScreenCase> {};
+
+TEST_P(NoScreenTest, ScreenCallsFailAndNothingIsWritten) {
+  const NoScreenCase& c = GetParam();
+  PseudoTerminal terminal(kColumns, kRows);
+  ASSERT_TRUE(terminal.Opened());
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const HANDLE pipe_handle = HandleFromDescriptor(ends[1]);
-  DWORD mode = 0;
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  const auto cells = Cells("abc");
-  SMALL_RECT region{0, 0, 2, 0};
-  CHAR_INFO fill = cells[0];
-  const SMALL_RECT whole{0, 1, 79, 23};
-  EXPECT_FALSE(GetConsoleMode(pipe_handle, &mode));
-  EXPECT_FALSE(SetConsoleMode(pipe_handle, 3));
-  EXPECT_FALSE(GetConsoleScreenBufferInfo(pipe_handle, &info));
-  EXPECT_FALSE(WriteConsoleOutputA(pipe_handle, cells.data(), COORD{3, 1}, COORD{0, 0}, &region));
-  EXPECT_FALSE(ScrollConsoleScreenBufferA(pipe_handle, &whole, nullptr, COORD{0, 0}, &fill));
-  EXPECT_FALSE(SetConsoleCursorPosition(pipe_handle, COORD{0, 0}));
-  EXPECT_FALSE(GetConsoleMode(INVALID_HANDLE_VALUE, &mode));
-  EXPECT_FALSE(GetConsoleMode(nullptr, &mode));
+  const int standard = c.on_a_terminal ? terminal.Slave() : ends[1];
+  const Texts told = InNewProcess({standard, standard, standard}, [&](const Tell& tell) {
+    const HANDLE handle = c.handle(terminal.Slave());
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const auto cells = Cells("abc");
+    SMALL_RECT region{0, kRows - 1, 2, kRows - 1};
+    const SMALL_RECT whole{0, 1, kColumns - 1, kRows - 1};
+    DWORD mode = 0;
+    std::string answers = Answer(GetConsoleScreenBufferInfo(handle, &info));
+    answers += " " + Answer(WriteConsoleOutputA(handle, cells.data(), COORD{3, 1}, COORD{0, 0},
+                                                &region));
+    answers += " " + Answer(ScrollConsoleScreenBufferA(handle, &whole, nullptr, COORD{0, 0},
+                                                       cells.data()));
+    answers += " " + Answer(SetConsoleCursorPosition(handle, COORD{1, kRows - 1}));
+    answers += ", modes " + Answer(GetConsoleMode(handle, &mode));
+    answers += " " + Answer(SetConsoleMode(handle, 3));
+    tell(answers);
+    tell(Sent(terminal.Master()));
+  });
   close(ends[1]);
+  EXPECT_EQ(told, (Texts{c.answers, ""}));
   EXPECT_EQ(Drain(ends[0]), "");
   close(ends[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, NoScreenTest,
+    testing::Values(
+        NoScreenCase{"OutputToAPipe", false, [](int) { return StandardOutput(); },
+                     "FALSE FALSE FALSE FALSE, modes FALSE FALSE"},
+        NoScreenCase{"ErrorToAPipe", false, [](int) { return StandardError(); },
+                     "FALSE FALSE FALSE FALSE, modes FALSE FALSE"},
+        NoScreenCase{"InputWithoutAConsole", false, [](int) { return StandardInput(); },
+                     "FALSE FALSE FALSE FALSE, modes FALSE FALSE"},
+        NoScreenCase{"InputOfAConsole", true, [](int) { return StandardInput(); },
+                     "FALSE FALSE FALSE FALSE, modes TRUE TRUE"},
+        NoScreenCase{"ConsoleInput", true,
+                     [](int) {
+                       return CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+                     },
+                     "FALSE FALSE FALSE FALSE, modes TRUE TRUE"},
+        // The terminal's own descriptor numbered as the standard handles
+        // are: a handle that the calls never give out.
+        NoScreenCase{"TheTerminalsOwnDescriptor", true,
+                     [](int terminal_fd) {
+                       return reinterpret_cast<HANDLE>(
+                           reinterpret_cast<std::uintptr_t>(StandardInput()) +
+                           static_cast<std::uintptr_t>(terminal_fd - STDIN_FILENO));
+                     },
+                     "FALSE FALSE FALSE FALSE, modes FALSE FALSE"},
+        NoScreenCase{"Invalid", true, [](int) { return INVALID_HANDLE_VALUE; },
+                     "FALSE FALSE FALSE FALSE, modes FALSE FALSE"},
+        NoScreenCase{"Null", true, [](int) { return HANDLE{nullptr}; },
+                     "FALSE FALSE FALSE FALSE, modes FALSE FALSE"}),
+    [](const testing::TestParamInfo<NoScreenCase>& param_info) { return param_info.param.name; });
 
 TEST(StandardHandles, AreNeverNullAndDistinct) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -509,32 +678,42 @@ TEST(StandardHandles, AreNeverNullAndDistinct) {
 
 // ---------------------------------------------------------------- whole runs
 
-// With every thread-local slot taken, start-up cannot set up the main
-// thread's state: the process ends with 255 and the terminal gets nothing.
-TEST(StartupDeathTest, NoThreadLocalSlotEndsWith255BeforeAnyOutput) {
+// Without the thread-local slot or the memory for the main thread's state,
+// taken before the program starts, start-up cannot set up that state: the
+// process ends with 255 and the terminal gets nothing.
+struct NoThreadStateCase {
+  const char* name;
+  void (*take)();
+};
+
+void PrintTo(const NoThreadStateCase& c, std::ostream* out) { *out << c.name; }
+
+class StartupDeathTest : public testing::TestWithParam<NoThreadStateCase> {};
+
+TEST_P(StartupDeathTest, EndsWith255BeforeAnyOutput) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps the terminal opened here
-  winsize size{};
-  size.ws_col = kColumns;
-  size.ws_row = kRows;
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  PseudoTerminal terminal(kColumns, kRows);
+  ASSERT_TRUE(terminal.Opened());
   const char* const argv[] = {"vorka", "/h", "ff"};
   EXPECT_EXIT(
       {
-        dup2(slave, STDOUT_FILENO);
-        ForgetConsoleState();
+        dup2(terminal.Slave(), STDOUT_FILENO);
         RememberProcessArguments(3, argv);
-        while (TlsAlloc() != TLS_OUT_OF_INDEXES) {
-        }
+        GetParam().take();
         ProcessEntry();
       },
       testing::ExitedWithCode(255), "");
-  EXPECT_EQ(Drain(master), "");
-  close(slave);
-  close(master);
+  EXPECT_EQ(Drain(terminal.Master()), "");
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Taken, StartupDeathTest,
+    testing::Values(NoThreadStateCase{"NoThreadLocalSlot", [] { TlsAlloc(); }},
+                    NoThreadStateCase{"NoMemoryForTheState",
+                                      [] { GlobalAlloc(GMEM_FIXED, 64); }}),
+    [](const testing::TestParamInfo<NoThreadStateCase>& param_info) {
+      return param_info.param.name;
+    });
 
 // What a run's standard descriptors are.
 enum class Stream { kTerminal, kPipe };
@@ -571,7 +750,6 @@ TEST_P(WholeRunTest, AsksEachStreamOnceAndWritesOnce) {
     for (int fd = 0; fd < 3; ++fd) {
       dup2(kinds[fd] == Stream::kTerminal ? terminal.Slave() : pipe_ends[1], fd);
     }
-    ForgetConsoleState();
     RememberProcessArguments(static_cast<int>(c.argv.size()), c.argv.data());
     posix_calls::ForgetCalls();
     posix_calls::ReportCallsAtExit(report[1]);

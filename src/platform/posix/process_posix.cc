@@ -3,12 +3,11 @@
 // Process, memory, thread-local storage and COM services for POSIX systems.
 //
 // An ordinary run takes no memory from the heap: the command line and the
-// main thread's state block fit in static storage sized for them, and the
-// heap serves only what does not fit, such as a command line of megabytes.
+// main thread's state block fit in static storage sized for them. Only a
+// command line that does not fit, one of megabytes, takes heap memory.
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,18 +24,17 @@ char static_command_line[kStaticCommandLineBytes];
 // the heap only when it does not fit above.
 char* command_line = nullptr;
 
-// Windows guarantees at least 64 slots per process. A value set is not
-// kept: there is no call here to read one back, as the program reads
-// nothing back.
-constexpr DWORD kTlsSlots = 64;
-std::uint64_t tls_slots_taken = 0;
+// The one thread-local slot, which the main thread's state takes. A value
+// set is not kept: there is no call here to read one back, as the program
+// reads nothing back.
+constexpr DWORD kTlsSlot = 0;
+bool tls_slot_taken = false;
 
-std::uint64_t SlotBit(DWORD index) { return std::uint64_t{1} << index; }
-
-// One small block, for the 64 bytes of the main thread's state.
-constexpr std::size_t kStaticBlockBytes = 64;
-alignas(std::max_align_t) unsigned char static_block[kStaticBlockBytes];
-bool static_block_taken = false;
+// The one block of global memory, for the 64 bytes of the main thread's
+// state; a second one, or a larger one, finds no memory.
+constexpr std::size_t kBlockBytes = 64;
+alignas(std::max_align_t) unsigned char block[kBlockBytes];
+bool block_taken = false;
 
 void ReleaseCommandLine() {
   if (command_line != static_command_line) std::free(command_line);
@@ -68,51 +66,32 @@ LPSTR GetCommandLineA() {
 }
 
 DWORD TlsAlloc() {
-  for (DWORD index = 0; index < kTlsSlots; ++index) {
-    if ((tls_slots_taken & SlotBit(index)) == 0) {
-      tls_slots_taken |= SlotBit(index);
-      return index;
-    }
-  }
-  return TLS_OUT_OF_INDEXES;
+  if (tls_slot_taken) return TLS_OUT_OF_INDEXES;
+  tls_slot_taken = true;
+  return kTlsSlot;
 }
 
-BOOL TlsSetValue(DWORD index, LPVOID) {
-  return index < kTlsSlots && (tls_slots_taken & SlotBit(index)) != 0 ? TRUE : FALSE;
-}
+BOOL TlsSetValue(DWORD index, LPVOID) { return index == kTlsSlot && tls_slot_taken ? TRUE : FALSE; }
 
 BOOL TlsFree(DWORD index) {
-  if (index >= kTlsSlots || (tls_slots_taken & SlotBit(index)) == 0) return FALSE;
-  tls_slots_taken &= ~SlotBit(index);
+  if (index != kTlsSlot || !tls_slot_taken) return FALSE;
+  tls_slot_taken = false;
   return TRUE;
 }
 
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  const bool zeroed = (flags & GMEM_ZEROINIT) != 0;
-  if (bytes <= kStaticBlockBytes && !static_block_taken) {
-    static_block_taken = true;
-    if (zeroed) std::memset(static_block, 0, kStaticBlockBytes);
-    return static_block;
-  }
-  // Zero bytes still give a block of its own, as on Windows.
-  const SIZE_T size = bytes == 0 ? 1 : bytes;
-  return zeroed ? std::calloc(1, size) : std::malloc(size);
+// Zero-filled whatever the flags: a fixed block may hold anything, zeros too.
+HGLOBAL GlobalAlloc(UINT, SIZE_T bytes) {
+  if (bytes > kBlockBytes || block_taken) return nullptr;
+  block_taken = true;
+  std::memset(block, 0, kBlockBytes);
+  return block;
 }
 
+// As on Windows: NULL when the block is freed, else the handle given.
 HGLOBAL GlobalFree(HGLOBAL memory) {
-  if (memory == static_block) {
-    static_block_taken = false;
-  } else {
-    std::free(memory);
-  }
+  if (memory != block || !block_taken) return memory;
+  block_taken = false;
   return nullptr;
-}
-
-BOOL CloseHandle(HANDLE handle) {
-  if (handle == ConsoleInputPseudoHandle()) return TRUE;
-  const int fd = DescriptorFromHandle(handle);
-  if (fd < 0) return FALSE;
-  return close(fd) == 0 ? TRUE : FALSE;
 }
 
 void ExitProcess(UINT exit_code) {
