@@ -67,7 +67,5 @@ void AppendRunEnd(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_u
 // Select graphic rendition for a console attribute: the low four bits are
 // the foreground colour, the next four the background colour.
 void AppendAttribute(TerminalOutput& out, WORD attribute);
-// Back to the terminal's own attributes.
-void AppendAttributeReset(TerminalOutput& out);
 
 #endif  // VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_

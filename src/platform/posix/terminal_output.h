@@ -20,7 +20,6 @@ class TerminalOutput {
   // Without a descriptor, until SetDescriptor names one: all zeros, so that
   // a static one costs no bytes of the program file.
   constexpr TerminalOutput() = default;
-  explicit TerminalOutput(int fd) { SetDescriptor(fd); }
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
@@ -30,8 +29,6 @@ class TerminalOutput {
     has_descriptor_ = true;
     failed_ = false;
   }
-  // Forgets the bytes held.
-  void Discard() { size_ = 0; }
 
   void Append(std::string_view bytes);
   void Append(char byte);

@@ -81,8 +81,6 @@ inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 inline constexpr DWORD CTRL_C_EVENT = 0;
 inline constexpr DWORD CTRL_BREAK_EVENT = 1;
 inline constexpr DWORD CTRL_CLOSE_EVENT = 2;
-inline constexpr DWORD CTRL_LOGOFF_EVENT = 5;
-inline constexpr DWORD CTRL_SHUTDOWN_EVENT = 6;
 
 inline constexpr DWORD ENABLE_PROCESSED_OUTPUT = 0x0001;
 inline constexpr DWORD ENABLE_WRAP_AT_EOL_OUTPUT = 0x0002;
