@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // Bytes on their way to the terminal, and the loop that gets them written.
-#ifndef VORKA_PLATFORM_POSIX_TERMINAL_OUTPUT_H_
-#define VORKA_PLATFORM_POSIX_TERMINAL_OUTPUT_H_
+#ifndef VORKA_PLATFORM_STANDIN_TERMINAL_OUTPUT_H_
+#define VORKA_PLATFORM_STANDIN_TERMINAL_OUTPUT_H_
 
 #include <cstddef>
 #include <string_view>
@@ -50,4 +50,4 @@ class TerminalOutput {
 // False when the descriptor fails for good.
 bool WriteAll(int fd, std::string_view bytes);
 
-#endif  // VORKA_PLATFORM_POSIX_TERMINAL_OUTPUT_H_
+#endif  // VORKA_PLATFORM_STANDIN_TERMINAL_OUTPUT_H_

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The console calls for a POSIX terminal, which the program only writes to.
+// The console calls on a terminal, which the program only writes to.
 // It never reads from the terminal and never changes its settings: keys
 // typed ahead stay queued for the shell, and a slow, silent or dumb
 // terminal costs nothing.
@@ -21,6 +21,8 @@
 // the process ends, so that a run reaches the terminal in one write. Handles
 // that are no terminal are no console: the calls fail on them and write
 // nothing.
+#include "console_calls.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +30,6 @@
 #include <cstdint>
 #include <strings.h>
 
-#include "posix_layer.h"
 #include "terminal_bytes.h"
 #include "terminal_query.h"
 #include "winapi.h"

@@ -3,8 +3,8 @@
 // The bytes that draw cells, scroll and move the cursor on a terminal,
 // relative to where the terminal has its cursor: ANSI escape sequences,
 // line feeds and carriage returns, and the glyphs of code page 437.
-#ifndef VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_
-#define VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_
+#ifndef VORKA_PLATFORM_STANDIN_TERMINAL_BYTES_H_
+#define VORKA_PLATFORM_STANDIN_TERMINAL_BYTES_H_
 
 #include "terminal_output.h"
 #include "winapi.h"
@@ -68,4 +68,4 @@ void AppendRunEnd(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_u
 // the foreground colour, the next four the background colour.
 void AppendAttribute(TerminalOutput& out, WORD attribute);
 
-#endif  // VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_
+#endif  // VORKA_PLATFORM_STANDIN_TERMINAL_BYTES_H_

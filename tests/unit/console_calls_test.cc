@@ -32,10 +32,11 @@
 
 #include "console/console.h"
 #include "console/startup.h"
+#include "console_calls.h"
 #include "console_model.h"
 #include "cp437.h"
 #include "posix_calls.h"
-#include "posix_layer.h"
+#include "process_calls.h"
 #include "program_state.h"
 #include "terminal_model.h"
 #include "winapi.h"

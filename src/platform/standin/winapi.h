@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The slice of the Windows API that Vorka calls, for systems without it.
+// The slice of the Windows API that Vorka calls, for systems without it,
+// and for the unit tests, which put an in-memory console of their own
+// behind it on every system, Windows too.
 //
 // The program calls these functions under their Windows names; on Windows the
 // build puts <windows.h> behind this header instead (see ../win32/winapi.h).

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "posix_layer.h"
+#include "process_calls.h"
 #include "winapi.h"
 
 namespace {

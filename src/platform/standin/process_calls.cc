@@ -1,18 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// Process, memory, thread-local storage and COM services for POSIX systems.
+// Process, memory, thread-local storage and COM services, on POSIX and WASI.
 //
 // An ordinary run takes no memory from the heap: the command line and the
 // main thread's state block fit in static storage sized for them. Only a
 // command line that does not fit, one of megabytes, takes heap memory.
+#include "process_calls.h"
+
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "command_line_builder.h"
-#include "posix_layer.h"
+#include "command_line.h"
+#include "console_calls.h"
 #include "winapi.h"
 
 namespace {
