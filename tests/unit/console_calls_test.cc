@@ -437,7 +437,11 @@ using ScreenParameters = std::tuple<ScreenCase, bool, Sending>;
 class ConsoleOnATerminalTest : public testing::TestWithParam<ScreenParameters> {};
 
 TEST_P(ConsoleOnATerminalTest, ShowsWhatTheConsoleShows) {
-  const auto& [c, translate_line_feeds, sending] = GetParam();
+  // One by one, not as a structured binding: Clang before 16 takes none
+  // into a lambda, and one below takes these.
+  const ScreenCase& c = std::get<0>(GetParam());
+  const bool translate_line_feeds = std::get<1>(GetParam());
+  const Sending sending = std::get<2>(GetParam());
   PseudoTerminal terminal(c.columns, c.rows, translate_line_feeds);
   ASSERT_TRUE(terminal.Opened());
   const std::string typed = "ls -l\r";

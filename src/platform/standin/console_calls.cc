@@ -54,10 +54,21 @@ constexpr DWORD kInitialOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EO
 // INVALID_HANDLE_VALUE. The console input has no descriptor, since nothing
 // reads from it: a handle below those.
 constexpr std::uintptr_t kStandardHandleBase = 0x1000;
+constexpr std::uintptr_t kConsoleInput = kStandardHandleBase - 4;
+
 HANDLE StandardHandle(int fd) {
   return reinterpret_cast<HANDLE>(kStandardHandleBase + static_cast<std::uintptr_t>(fd));
 }
-HANDLE ConsoleInput() { return reinterpret_cast<HANDLE>(kStandardHandleBase - 4); }
+
+// The standard descriptor that a handle is, or -1.
+int StandardDescriptor(HANDLE handle) {
+  const std::uintptr_t fd = reinterpret_cast<std::uintptr_t>(handle) - kStandardHandleBase;
+  return fd <= STDERR_FILENO ? static_cast<int>(fd) : -1;
+}
+
+bool IsConsoleInput(HANDLE handle) {
+  return reinterpret_cast<std::uintptr_t>(handle) == kConsoleInput;
+}
 
 struct Geometry {
   int columns;
@@ -89,12 +100,11 @@ const Stream& StreamOf(int fd) {
 // terminal; its input is then the console's input.
 bool HasConsole() { return StreamOf(STDOUT_FILENO).terminal || StreamOf(STDERR_FILENO).terminal; }
 
-// The descriptor of the terminal that a handle draws on, or -1.
+// The descriptor of the terminal that a handle draws on, standard output's
+// or error's, or -1.
 int ScreenDescriptor(HANDLE handle) {
-  int fd = -1;
-  if (handle == StandardHandle(STDOUT_FILENO)) fd = STDOUT_FILENO;
-  if (handle == StandardHandle(STDERR_FILENO)) fd = STDERR_FILENO;
-  return fd >= 0 && StreamOf(fd).terminal ? fd : -1;
+  const int fd = StandardDescriptor(handle);
+  return (fd == STDOUT_FILENO || fd == STDERR_FILENO) && StreamOf(fd).terminal ? fd : -1;
 }
 
 // The console's cursor and the terminal's, on the one terminal drawn on.
@@ -128,8 +138,8 @@ int RowsUp(Geometry geometry, int row) { return geometry.rows - 1 - row; }
 // Where a mode is kept: the input record for the console's input, the
 // output record for a terminal drawn on, nowhere for anything else.
 DWORD* ModeRecord(HANDLE console) {
-  if (console == ConsoleInput()) return &input_mode;
-  if (console == StandardHandle(STDIN_FILENO)) return HasConsole() ? &input_mode : nullptr;
+  if (IsConsoleInput(console)) return &input_mode;
+  if (StandardDescriptor(console) == STDIN_FILENO) return HasConsole() ? &input_mode : nullptr;
   return ScreenDescriptor(console) >= 0 ? &output_mode : nullptr;
 }
 
@@ -159,11 +169,11 @@ HANDLE GetStdHandle(DWORD which) {
 // opened terminal could take the place of a closed standard descriptor.
 HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
   if (name == nullptr || strcasecmp(name, "CONIN$") != 0) return INVALID_HANDLE_VALUE;
-  return ConsoleInput();
+  return reinterpret_cast<HANDLE>(kConsoleInput);
 }
 
 // The console input is the one handle that these calls give to be closed.
-BOOL CloseHandle(HANDLE handle) { return handle == ConsoleInput() ? TRUE : FALSE; }
+BOOL CloseHandle(HANDLE handle) { return IsConsoleInput(handle) ? TRUE : FALSE; }
 
 BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
   const DWORD* const record = ModeRecord(console);
