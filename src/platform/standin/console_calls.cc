@@ -18,9 +18,9 @@
 // column 0 of its last row: on the terminal, that is wherever its cursor
 // stands. Every call is carried out relative to the terminal's cursor, which
 // this layer follows through the bytes it sends. The bytes are held until
-// the process ends, so that a run reaches the terminal in one write. Handles
-// that are no terminal are no console: the calls fail on them and write
-// nothing.
+// the process ends, so that a run reaches the terminal in one write.
+// Standard output or error that is no terminal is no console either: the
+// calls fail on it and write nothing.
 #include "console_calls.h"
 
 #include <unistd.h>
