@@ -27,7 +27,7 @@ endif()
 # calls in it), and the unit tests link that flavour. VORKA.exe alone sees the
 # real API.
 add_library(vorka_winapi_standin INTERFACE)
-target_include_directories(vorka_winapi_standin INTERFACE src/platform/posix)
+target_include_directories(vorka_winapi_standin INTERFACE src/platform/standin)
 set(api_libraries vorka_winapi vorka_console vorka_front vorka_startup)
 foreach(library IN ITEMS vorka_console vorka_front vorka_startup)
   get_target_property(sources ${library} SOURCES)

@@ -5,7 +5,7 @@
 //   node web/vorka-node.mjs [ARGUMENTS...]
 // The module is vorka.wasm beside this file, or the file VORKA_WASM names.
 // The arguments become the command tail as the Unix program rebuilds it
-// (src/platform/posix/command_line_builder.cc): joined by blanks, each one
+// (src/platform/standin/command_line_posix.cc): joined by blanks, each one
 // that is empty or holds a blank in double quotes; the module takes the
 // tail as it stands. When standard output is a terminal, COLUMNS and LINES
 // tell the module its size; otherwise it draws nothing, as on Unix. The

@@ -12,6 +12,6 @@ exec cppcheck --std=c++20 --language=c++ --enable=warning,style,performance,port
   --inline-suppr --quiet -j2 --error-exitcode=1 \
   --suppressions-list=tools/cppcheck-suppressions.txt \
   --template='{file}:{line}: {severity} [{id}] {message}' \
-  -I src -I src/platform/posix -I tests -I fuzz \
+  -I src -I src/platform/standin -I tests -I fuzz \
   src/console src/convert src/front src/platform/fpu_x87.cc src/platform/fpu_none.cc \
-  src/platform/posix src/platform/wasi bench fuzz
+  src/platform/standin bench fuzz

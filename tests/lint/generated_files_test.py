@@ -21,7 +21,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 # scripts take the file to write, "stdout" ones print it.
 GENERATED = [
     ("src/convert/make_power_of_ten_table.py", "src/convert/power_of_ten_table.cc", "argument"),
-    ("src/platform/posix/make_cp437_table.py", "src/platform/posix/cp437.cc", "stdout"),
+    ("src/platform/standin/make_cp437_table.py", "src/platform/standin/cp437.cc", "stdout"),
     ("res/make_icon.py", "res/vorka.ico", "argument"),
 ]
 

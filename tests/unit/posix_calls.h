@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The platform tests' view of the system calls of the POSIX layer: the
+// The platform tests' view of the system calls of the stand-in on POSIX: the
 // test program is linked with --wrap=ioctl, --wrap=write and --wrap=_exit,
 // so that ioctl and write calls are counted by descriptor, writes to one
 // descriptor can be made to misbehave as slow or signalled terminals make

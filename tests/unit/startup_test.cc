@@ -169,10 +169,13 @@ TEST_F(StartupTest, ControlHandlerIsInstalledAndKeepsTheProcessAlive) {
     DWORD control_type;
     BOOL answer;
   };
+  // 5 and 6 are log-off and shut-down (CTRL_LOGOFF_EVENT and
+  // CTRL_SHUTDOWN_EVENT in Windows's headers; the stand-in API that these
+  // tests build against, on Windows too, names only the events it delivers).
   const Case cases[] = {
-      {CTRL_C_EVENT, TRUE},       {CTRL_BREAK_EVENT, TRUE},       {CTRL_CLOSE_EVENT, TRUE},
-      {3, FALSE},                 {4, FALSE},                     {CTRL_LOGOFF_EVENT, FALSE},
-      {CTRL_SHUTDOWN_EVENT, FALSE}, {7, FALSE},                   {0xFFFFFFFFu, FALSE},
+      {CTRL_C_EVENT, TRUE}, {CTRL_BREAK_EVENT, TRUE}, {CTRL_CLOSE_EVENT, TRUE},
+      {3, FALSE},           {4, FALSE},               {5, FALSE},
+      {6, FALSE},           {7, FALSE},               {0xFFFFFFFFu, FALSE},
   };
   for (const Case& c : cases) EXPECT_EQ(installed(c.control_type), c.answer) << c.control_type;
 }

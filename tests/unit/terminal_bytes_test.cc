@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The bytes that draw cells and move the cursor, read from what the output
-// holds.
+// holds: nothing here fills it, so it is given no descriptor.
 #include "terminal_bytes.h"
 
 #include <string>
@@ -12,10 +12,6 @@
 #include "cp437.h"
 
 namespace {
-
-// The drawing tests read what is held; nothing of theirs fills the buffer,
-// so nothing is ever written.
-constexpr int kNoDescriptor = -1;
 
 // ---------------------------------------------------------------- drawing
 
@@ -38,7 +34,7 @@ TEST(AppendAttribute, MapsConsoleColoursToTerminalColours) {
       {0x8007, "\x1b[37;40m"},  // attribute bits beyond the colours are not drawn
   };
   for (const AttributeCase& c : cases) {
-    TerminalOutput out(kNoDescriptor);
+    TerminalOutput out;
     AppendAttribute(out, c.attribute);
     EXPECT_EQ(out.Held(), c.sequence) << "attribute " << std::hex << c.attribute;
   }
@@ -69,7 +65,7 @@ class AppendMoveTest : public testing::TestWithParam<MoveCase> {};
 TEST_P(AppendMoveTest, MovesRelativeToTheTerminalsCursor) {
   const MoveCase& c = GetParam();
   TerminalCursor cursor = c.from;
-  TerminalOutput out(kNoDescriptor);
+  TerminalOutput out;
   AppendMove(out, cursor, c.x, c.rows_up);
   EXPECT_EQ(out.Held(), c.bytes);
   EXPECT_EQ(cursor.x, c.x);
@@ -115,7 +111,7 @@ TEST(AppendCellsAt, DrawsAtTheCursorSettingColoursOnlyWhereTheyChange) {
   cells[1].Attributes = 0x1F;
   cells[2].Attributes = 0x1F;
   TerminalCursor cursor{.x = 2};
-  TerminalOutput out(kNoDescriptor);
+  TerminalOutput out;
   AppendCellsAt(out, cursor, 2, 0, cells.data(), 4, 10);
   AppendCellsAt(out, cursor, 6, 0, cells.data() + 3, 1, 10);
   EXPECT_EQ(out.Held(), "\x1b[37;40ma\x1b[97;44mbc\x1b[37;40mdd");
@@ -142,7 +138,7 @@ TEST_P(SoftWrapTest, LetsTheTerminalWrapOnlyIntoTheRowBelow) {
   const auto row = Cells("0123456789", 7);
   const auto more = Cells("ab", 7);
   TerminalCursor cursor{.rows_up = c.rows_up_filled};
-  TerminalOutput out(kNoDescriptor);
+  TerminalOutput out;
   AppendCellsAt(out, cursor, 0, c.rows_up_filled, row.data(), 10, 10);
   EXPECT_TRUE(cursor.wrap_pending);
   const std::size_t drawn = out.Held().size();
@@ -172,7 +168,7 @@ TEST(AppendCellsAt, ControlBytesAreDrawnNeverObeyed) {
   const std::string text = std::string("x\r\n\t\x1b\b\a", 7) + std::string(1, '\0') + "\x7f\x9b";
   const auto cells = Cells(text, 7);
   TerminalCursor cursor;
-  TerminalOutput out(kNoDescriptor);
+  TerminalOutput out;
   AppendCellsAt(out, cursor, 0, 0, cells.data(), static_cast<int>(cells.size()), 80);
   const std::string_view prefix = "\x1b[37;40m";
   ASSERT_EQ(out.Held().substr(0, prefix.size()), prefix);
@@ -190,7 +186,7 @@ TEST(AppendCellsAt, ControlBytesAreDrawnNeverObeyed) {
 TEST(AppendRunEnd, ResetsTheColoursBehindTheLastCarriageReturn) {
   const auto cells = Cells("xyz", 7);
   TerminalCursor cursor;
-  TerminalOutput out(kNoDescriptor);
+  TerminalOutput out;
   AppendCellsAt(out, cursor, 0, 0, cells.data(), 3, 80);
   AppendScroll(out, cursor, 7);
   AppendRunEnd(out, cursor, 0, 0);

@@ -71,7 +71,8 @@ TEST_F(WriteAllTest, TerminalOutputWritesWhenFullAndAtFlushInOrder) {
     while ((got = read(ReadEnd(), buffer, sizeof buffer)) > 0) received.append(buffer, got);
   });
   {
-    TerminalOutput out(WriteEnd());
+    TerminalOutput out;
+    out.SetDescriptor(WriteEnd());
     std::size_t at = 0;
     for (std::size_t piece = 0; at < sent.size(); ++piece) {
       const std::size_t size = std::min(piece % 5000, sent.size() - at);
@@ -114,12 +115,14 @@ class BrokenPipeTest : public testing::Test {
 };
 
 TEST_F(BrokenPipeTest, TerminalOutputReportsTheFailureAndDropsLaterBytes) {
-  TerminalOutput out(WriteEnd());
+  TerminalOutput out;
+  out.SetDescriptor(WriteEnd());
   out.Append("lost");
   EXPECT_FALSE(out.Flush());
   out.Append(std::string(10000, 'x'));
   EXPECT_FALSE(out.Flush());
-  TerminalOutput nothing_held(WriteEnd());
+  TerminalOutput nothing_held;
+  nothing_held.SetDescriptor(WriteEnd());
   EXPECT_TRUE(nothing_held.Flush());  // no bytes, no write
 }
 
@@ -176,7 +179,8 @@ TEST_P(MisbehavingWritesTest, TerminalOutputSendsARunWhole) {
   for (int i = 0; sent.size() < 3 * TerminalOutput::kCapacity; ++i) sent += "line " + std::to_string(i) + "\n";
   bool flushed = false;
   const std::string received = Received([&] {
-    TerminalOutput out(WriteEnd());
+    TerminalOutput out;
+    out.SetDescriptor(WriteEnd());
     out.Append(sent);
     flushed = out.Flush();
   });

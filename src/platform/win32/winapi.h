@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// On Windows the program calls the real API; see ../posix/winapi.h for the
+// On Windows the program calls the real API; see ../standin/winapi.h for the
 // stand-in that other systems build against.
 #ifndef VORKA_PLATFORM_WINAPI_H_
 #define VORKA_PLATFORM_WINAPI_H_

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "terminal_query.h"
-#include "wasi_layer.h"
+#include "host_environment.h"
 
 namespace {
 

@@ -1,31 +1,35 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The console calls for a POSIX terminal, which the program only writes to.
+// The console calls on a terminal, which the program only writes to.
 // It never reads from the terminal and never changes its settings: keys
 // typed ahead stay queued for the shell, and a slow, silent or dumb
 // terminal costs nothing.
 //
-// What the calls need of a descriptor is learned from it once per run, the
-// first time a call needs it: whether it is a terminal and how big, both from
-// one question (terminal_query.h; on POSIX one TIOCGWINSZ). Every later call
-// is answered from that. Standard input is never asked: nothing draws on it,
-// and its mode is only a record.
+// The program draws on standard output, or on standard error when that is
+// no terminal, and sets the modes of standard input and of the console
+// input. What the calls need of standard output and error is learned from
+// each once per run, the first time a call needs it: whether it is a
+// terminal and how big, both from one question (terminal_query.h; on POSIX
+// one TIOCGWINSZ). Every later call is answered from that. Standard input
+// is never asked: nothing draws on it, and its mode is only a record. Every
+// other handle is no console.
 //
 // The screen buffer has the terminal's size, and the cursor starts at
 // column 0 of its last row: on the terminal, that is wherever its cursor
 // stands. Every call is carried out relative to the terminal's cursor, which
 // this layer follows through the bytes it sends. The bytes are held until
-// the process ends, so that a run reaches the terminal in one write. Handles
-// that are no terminal are no console: the calls fail on them and write
-// nothing.
-#include <fcntl.h>
+// the process ends, so that a run reaches the terminal in one write.
+// Standard output or error that is no terminal is no console either: the
+// calls fail on it and write nothing.
+#include "console_calls.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <strings.h>
 
-#include "posix_layer.h"
 #include "terminal_bytes.h"
 #include "terminal_query.h"
 #include "winapi.h"
@@ -46,69 +50,61 @@ constexpr WORD kReportedAttribute = 7;
 constexpr DWORD kInitialInputMode = 0x0007;
 constexpr DWORD kInitialOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
 
+// A standard handle is its descriptor moved clear of NULL and
+// INVALID_HANDLE_VALUE. The console input has no descriptor, since nothing
+// reads from it: a handle below those.
+constexpr std::uintptr_t kStandardHandleBase = 0x1000;
+constexpr std::uintptr_t kConsoleInput = kStandardHandleBase - 4;
+
+HANDLE StandardHandle(int fd) {
+  return reinterpret_cast<HANDLE>(kStandardHandleBase + static_cast<std::uintptr_t>(fd));
+}
+
+// The standard descriptor that a handle is, or -1.
+int StandardDescriptor(HANDLE handle) {
+  const std::uintptr_t fd = reinterpret_cast<std::uintptr_t>(handle) - kStandardHandleBase;
+  return fd <= STDERR_FILENO ? static_cast<int>(fd) : -1;
+}
+
+bool IsConsoleInput(HANDLE handle) {
+  return reinterpret_cast<std::uintptr_t>(handle) == kConsoleInput;
+}
+
 struct Geometry {
   int columns;
   int rows;
 };
 
-// One descriptor as the calls see it, learned once.
+// Standard output or error as the calls see it, learned once.
 struct Stream {
-  int fd;
+  bool learned;
   bool terminal;
-  bool input;  // the console's input side: it takes a mode, nothing is drawn on it
   Geometry geometry;
 };
+// Zero until learned: standard output's, then standard error's.
+Stream output_streams[2];
 
-// The program asks about standard output and, when that is no terminal,
-// standard error; the rest of the room is for callers that draw elsewhere.
-constexpr int kStreamRoom = 4;
-Stream streams[kStreamRoom];
-int streams_known = 0;
-int next_replaced = 0;
-
-Stream Learn(int fd) {
-  Stream stream{fd, false, false, {kFallbackColumns, kFallbackRows}};
+const Stream& StreamOf(int fd) {
+  Stream& stream = output_streams[fd - STDOUT_FILENO];
+  if (stream.learned) return stream;
+  stream = Stream{true, false, {kFallbackColumns, kFallbackRows}};
   TerminalSize size;
   stream.terminal = AskTerminal(fd, &size);
   if (stream.terminal && size.columns > 0 && size.rows > 0) {
     stream.geometry = {std::min(size.columns, kMaxExtent), std::min(size.rows, kMaxExtent)};
   }
-  // Standard output and error are output by their nature; another
-  // descriptor is the input side when it was opened for reading only.
-  if (stream.terminal && fd > STDERR_FILENO) {
-    const int flags = fcntl(fd, F_GETFL);
-    stream.input = flags >= 0 && (flags & O_ACCMODE) == O_RDONLY;
-  }
   return stream;
-}
-
-const Stream& StreamOf(int fd) {
-  for (int i = 0; i < streams_known; ++i) {
-    if (streams[i].fd == fd) return streams[i];
-  }
-  int slot = streams_known;
-  if (streams_known < kStreamRoom) {
-    ++streams_known;
-  } else {
-    slot = next_replaced;
-    next_replaced = (next_replaced + 1) % kStreamRoom;
-  }
-  streams[slot] = Learn(fd);
-  return streams[slot];
 }
 
 // The run has a console when standard output or standard error is a
 // terminal; its input is then the console's input.
-bool HasConsole() {
-  return StreamOf(STDOUT_FILENO).terminal || StreamOf(STDERR_FILENO).terminal;
-}
+bool HasConsole() { return StreamOf(STDOUT_FILENO).terminal || StreamOf(STDERR_FILENO).terminal; }
 
-// The terminal that an output handle draws on, or nullptr.
-const Stream* ScreenStream(HANDLE handle) {
-  const int fd = DescriptorFromHandle(handle);
-  if (fd < 0 || fd == STDIN_FILENO) return nullptr;
-  const Stream& stream = StreamOf(fd);
-  return stream.terminal && !stream.input ? &stream : nullptr;
+// The descriptor of the terminal that a handle draws on, standard output's
+// or error's, or -1.
+int ScreenDescriptor(HANDLE handle) {
+  const int fd = StandardDescriptor(handle);
+  return (fd == STDOUT_FILENO || fd == STDERR_FILENO) && StreamOf(fd).terminal ? fd : -1;
 }
 
 // The console's cursor and the terminal's, on the one terminal drawn on.
@@ -127,14 +123,14 @@ DWORD output_mode = kInitialOutputMode;
 
 // The geometry of the terminal to draw on; the cursors start afresh on a
 // terminal not drawn on before. Rows are counted from the bottom.
-Geometry DrawOn(const Stream& stream) {
-  if (screen.fd != stream.fd) {
+Geometry DrawOn(int fd) {
+  if (screen.fd != fd) {
     FlushConsoleOutput();
     screen = Screen{};
-    screen.fd = stream.fd;
-    output.SetDescriptor(stream.fd);
+    screen.fd = fd;
+    output.SetDescriptor(fd);
   }
-  return stream.geometry;
+  return StreamOf(fd).geometry;
 }
 
 int RowsUp(Geometry geometry, int row) { return geometry.rows - 1 - row; }
@@ -142,13 +138,9 @@ int RowsUp(Geometry geometry, int row) { return geometry.rows - 1 - row; }
 // Where a mode is kept: the input record for the console's input, the
 // output record for a terminal drawn on, nowhere for anything else.
 DWORD* ModeRecord(HANDLE console) {
-  const int fd = DescriptorFromHandle(console);
-  if (console == ConsoleInputPseudoHandle()) return &input_mode;
-  if (fd == STDIN_FILENO) return HasConsole() ? &input_mode : nullptr;
-  if (fd < 0) return nullptr;
-  const Stream& stream = StreamOf(fd);
-  if (!stream.terminal) return nullptr;
-  return stream.input ? &input_mode : &output_mode;
+  if (IsConsoleInput(console)) return &input_mode;
+  if (StandardDescriptor(console) == STDIN_FILENO) return HasConsole() ? &input_mode : nullptr;
+  return ScreenDescriptor(console) >= 0 ? &output_mode : nullptr;
 }
 
 }  // namespace
@@ -160,24 +152,14 @@ bool FlushConsoleOutput() {
   return output.Flush();
 }
 
-void ForgetConsoleState() {
-  streams_known = 0;
-  next_replaced = 0;
-  screen = Screen{};
-  output.Discard();
-  output.SetDescriptor(-1);
-  input_mode = kInitialInputMode;
-  output_mode = kInitialOutputMode;
-}
-
 HANDLE GetStdHandle(DWORD which) {
   switch (which) {
     case STD_INPUT_HANDLE:
-      return HandleFromDescriptor(STDIN_FILENO);
+      return StandardHandle(STDIN_FILENO);
     case STD_OUTPUT_HANDLE:
-      return HandleFromDescriptor(STDOUT_FILENO);
+      return StandardHandle(STDOUT_FILENO);
     case STD_ERROR_HANDLE:
-      return HandleFromDescriptor(STDERR_FILENO);
+      return StandardHandle(STDERR_FILENO);
     default:
       return INVALID_HANDLE_VALUE;
   }
@@ -187,8 +169,11 @@ HANDLE GetStdHandle(DWORD which) {
 // opened terminal could take the place of a closed standard descriptor.
 HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
   if (name == nullptr || strcasecmp(name, "CONIN$") != 0) return INVALID_HANDLE_VALUE;
-  return ConsoleInputPseudoHandle();
+  return reinterpret_cast<HANDLE>(kConsoleInput);
 }
+
+// The console input is the one handle that these calls give to be closed.
+BOOL CloseHandle(HANDLE handle) { return IsConsoleInput(handle) ? TRUE : FALSE; }
 
 BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
   const DWORD* const record = ModeRecord(console);
@@ -207,9 +192,9 @@ BOOL SetConsoleMode(HANDLE console, DWORD mode) {
 }
 
 BOOL GetConsoleScreenBufferInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info) {
-  const Stream* const stream = ScreenStream(console);
-  if (stream == nullptr || info == nullptr) return FALSE;
-  const Geometry geometry = DrawOn(*stream);
+  const int fd = ScreenDescriptor(console);
+  if (fd < 0 || info == nullptr) return FALSE;
+  const Geometry geometry = DrawOn(fd);
   const auto columns = static_cast<SHORT>(geometry.columns);
   const auto rows = static_cast<SHORT>(geometry.rows);
   info->dwSize = {columns, rows};
@@ -225,13 +210,13 @@ BOOL GetConsoleScreenBufferInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info
 // the console's cursor does not move.
 BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_size,
                          COORD buffer_origin, SMALL_RECT* write_region) {
-  const Stream* const stream = ScreenStream(console);
-  if (stream == nullptr || buffer == nullptr || write_region == nullptr) return FALSE;
+  const int fd = ScreenDescriptor(console);
+  if (fd < 0 || buffer == nullptr || write_region == nullptr) return FALSE;
   if (buffer_origin.X < 0 || buffer_origin.Y < 0 || buffer_origin.X >= buffer_size.X ||
       buffer_origin.Y >= buffer_size.Y) {
     return FALSE;
   }
-  const Geometry geometry = DrawOn(*stream);
+  const Geometry geometry = DrawOn(fd);
   const SMALL_RECT asked = *write_region;
   // The cells drawn lie inside the screen, the write region and the buffer.
   const int left = std::max<int>(asked.Left, 0);
@@ -264,9 +249,9 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
 BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectangle,
                                 const SMALL_RECT* clip_rectangle, COORD destination_origin,
                                 const CHAR_INFO* fill) {
-  const Stream* const stream = ScreenStream(console);
-  if (stream == nullptr || scroll_rectangle == nullptr || fill == nullptr) return FALSE;
-  const Geometry geometry = DrawOn(*stream);
+  const int fd = ScreenDescriptor(console);
+  if (fd < 0 || scroll_rectangle == nullptr || fill == nullptr) return FALSE;
+  const Geometry geometry = DrawOn(fd);
   const SMALL_RECT& moved = *scroll_rectangle;
   const bool whole_screen_up_one_row =
       moved.Left == 0 && moved.Top == 1 && moved.Right == geometry.columns - 1 &&
@@ -282,9 +267,9 @@ BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectang
 }
 
 BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
-  const Stream* const stream = ScreenStream(console);
-  if (stream == nullptr) return FALSE;
-  const Geometry geometry = DrawOn(*stream);
+  const int fd = ScreenDescriptor(console);
+  if (fd < 0) return FALSE;
+  const Geometry geometry = DrawOn(fd);
   if (position.X < 0 || position.Y < 0 || position.X >= geometry.columns ||
       position.Y >= geometry.rows) {
     return FALSE;

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// What the WASI entry hands the platform layer beside the arguments.
-#ifndef VORKA_PLATFORM_WASI_WASI_LAYER_H_
-#define VORKA_PLATFORM_WASI_WASI_LAYER_H_
+// What the WASI entry hands the stand-in beside the arguments.
+#ifndef VORKA_PLATFORM_STANDIN_HOST_ENVIRONMENT_H_
+#define VORKA_PLATFORM_STANDIN_HOST_ENVIRONMENT_H_
 
 // The host's environment, `count` entries NAME=VALUE, read once at start-up:
 // COLUMNS and LINES, both decimal, say that standard output is a terminal
 // of that size (terminal_query_wasi.cc). Nothing of it is kept.
 void RememberHostEnvironment(const char* const* environment, int count);
 
-#endif  // VORKA_PLATFORM_WASI_WASI_LAYER_H_
+#endif  // VORKA_PLATFORM_STANDIN_HOST_ENVIRONMENT_H_

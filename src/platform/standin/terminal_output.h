@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // Bytes on their way to the terminal, and the loop that gets them written.
-#ifndef VORKA_PLATFORM_POSIX_TERMINAL_OUTPUT_H_
-#define VORKA_PLATFORM_POSIX_TERMINAL_OUTPUT_H_
+#ifndef VORKA_PLATFORM_STANDIN_TERMINAL_OUTPUT_H_
+#define VORKA_PLATFORM_STANDIN_TERMINAL_OUTPUT_H_
 
 #include <cstddef>
 #include <string_view>
@@ -20,7 +20,6 @@ class TerminalOutput {
   // Without a descriptor, until SetDescriptor names one: all zeros, so that
   // a static one costs no bytes of the program file.
   constexpr TerminalOutput() = default;
-  explicit TerminalOutput(int fd) { SetDescriptor(fd); }
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
@@ -30,8 +29,6 @@ class TerminalOutput {
     has_descriptor_ = true;
     failed_ = false;
   }
-  // Forgets the bytes held.
-  void Discard() { size_ = 0; }
 
   void Append(std::string_view bytes);
   void Append(char byte);
@@ -53,4 +50,4 @@ class TerminalOutput {
 // False when the descriptor fails for good.
 bool WriteAll(int fd, std::string_view bytes);
 
-#endif  // VORKA_PLATFORM_POSIX_TERMINAL_OUTPUT_H_
+#endif  // VORKA_PLATFORM_STANDIN_TERMINAL_OUTPUT_H_

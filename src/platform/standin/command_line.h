@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The one command line that Windows gives a program, built from argv by the
-// platform's rule: on POSIX as below (command_line_builder.cc); a
-// WebAssembly host hands the tail as it stands, and the WASI layer joins it
-// as it is (../wasi/command_line_joiner.cc).
-#ifndef VORKA_PLATFORM_POSIX_COMMAND_LINE_BUILDER_H_
-#define VORKA_PLATFORM_POSIX_COMMAND_LINE_BUILDER_H_
+// platform's rule: on POSIX as below (command_line_posix.cc); a
+// WebAssembly host hands the tail as it stands, and the module joins it as
+// it is (command_line_wasi.cc).
+#ifndef VORKA_PLATFORM_STANDIN_COMMAND_LINE_H_
+#define VORKA_PLATFORM_STANDIN_COMMAND_LINE_H_
 
 #include <cstddef>
 
@@ -21,4 +21,4 @@ std::size_t CommandLineSize(int argc, const char* const* argv);
 // Writes the line and its zero into `line`, which has CommandLineSize bytes.
 void WriteCommandLine(int argc, const char* const* argv, char* line);
 
-#endif  // VORKA_PLATFORM_POSIX_COMMAND_LINE_BUILDER_H_
+#endif  // VORKA_PLATFORM_STANDIN_COMMAND_LINE_H_

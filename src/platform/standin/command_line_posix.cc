@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-#include "command_line_builder.h"
+#include "command_line.h"
 
 #include <cstring>
 #include <string_view>

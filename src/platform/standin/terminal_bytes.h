@@ -3,8 +3,8 @@
 // The bytes that draw cells, scroll and move the cursor on a terminal,
 // relative to where the terminal has its cursor: ANSI escape sequences,
 // line feeds and carriage returns, and the glyphs of code page 437.
-#ifndef VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_
-#define VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_
+#ifndef VORKA_PLATFORM_STANDIN_TERMINAL_BYTES_H_
+#define VORKA_PLATFORM_STANDIN_TERMINAL_BYTES_H_
 
 #include "terminal_output.h"
 #include "winapi.h"
@@ -67,7 +67,5 @@ void AppendRunEnd(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_u
 // Select graphic rendition for a console attribute: the low four bits are
 // the foreground colour, the next four the background colour.
 void AppendAttribute(TerminalOutput& out, WORD attribute);
-// Back to the terminal's own attributes.
-void AppendAttributeReset(TerminalOutput& out);
 
-#endif  // VORKA_PLATFORM_POSIX_TERMINAL_BYTES_H_
+#endif  // VORKA_PLATFORM_STANDIN_TERMINAL_BYTES_H_

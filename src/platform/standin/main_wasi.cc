@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "console/startup.h"
-#include "posix_layer.h"
-#include "wasi_layer.h"
+#include "host_environment.h"
+#include "process_calls.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The process, memory and thread-local storage services of the POSIX layer.
+// The process, memory and thread-local storage services of the stand-in.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "posix_layer.h"
+#include "process_calls.h"
 #include "winapi.h"
 
 namespace {
@@ -26,53 +26,41 @@ TEST(ExitProcessDeathTest, TheStatusCarriesTheLowEightBits) {
   }
 }
 
-TEST(ThreadLocalStorage, SlotsRunOutAndComeBack) {
-  std::vector<DWORD> slots;
-  for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;) {
-    ASSERT_LT(slots.size(), 4096u) << "slots never run out";
-    slots.push_back(slot);
-  }
-  ASSERT_FALSE(slots.empty());
+// One slot, which the main thread's state takes: a second TlsAlloc while
+// it is taken finds none, as on a system out of slots.
+TEST(ThreadLocalStorage, TheOneSlotIsTakenAndComesBack) {
+  const DWORD slot = TlsAlloc();
+  ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+  EXPECT_EQ(TlsAlloc(), TLS_OUT_OF_INDEXES);
   int value = 0;
-  EXPECT_TRUE(TlsSetValue(slots.back(), &value));
-  EXPECT_TRUE(TlsFree(slots.back()));
-  EXPECT_FALSE(TlsSetValue(slots.back(), &value));
-  EXPECT_FALSE(TlsFree(slots.back()));
-  EXPECT_EQ(TlsAlloc(), slots.back());
-  for (const DWORD slot : slots) EXPECT_TRUE(TlsFree(slot));
-  EXPECT_FALSE(TlsSetValue(TLS_OUT_OF_INDEXES, &value));
+  EXPECT_TRUE(TlsSetValue(slot, &value));
+  EXPECT_FALSE(TlsSetValue(slot + 1, &value));
+  EXPECT_FALSE(TlsFree(slot + 1));
+  EXPECT_TRUE(TlsFree(slot));
+  EXPECT_FALSE(TlsSetValue(slot, &value));
+  EXPECT_FALSE(TlsFree(slot));
+  EXPECT_EQ(TlsAlloc(), slot);
+  EXPECT_TRUE(TlsFree(slot));
 }
 
-TEST(GlobalMemory, ZeroInitialisedWhenAskedFor) {
-  constexpr SIZE_T kBytes = 4096;
-  void* block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, kBytes);
-  ASSERT_NE(block, nullptr);
-  const std::vector<unsigned char> zeros(kBytes, 0);
-  EXPECT_EQ(std::memcmp(block, zeros.data(), kBytes), 0);
-  EXPECT_EQ(GlobalFree(block), nullptr);
-  void* empty = GlobalAlloc(GMEM_FIXED, 0);
-  EXPECT_NE(empty, nullptr);
-  GlobalFree(empty);
-}
-
-// Blocks as small as the main thread's state come from static storage, the
-// rest from the heap; either kind is zeroed when asked for, reused or not.
-TEST(GlobalMemory, BlocksOfEverySizeAreDistinctAndZeroedAfterReuse) {
-  for (const SIZE_T size : {SIZE_T{0}, SIZE_T{1}, SIZE_T{64}, SIZE_T{65}, SIZE_T{4096}}) {
-    std::vector<unsigned char*> blocks;
-    for (int i = 0; i < 6; ++i) {
-      auto* const block = static_cast<unsigned char*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size));
+// One block of up to 64 bytes, the main thread's state, zero-filled each
+// time it is taken; anything more finds no memory.
+TEST(GlobalMemory, TheOneBlockIsZeroFilledAndComesBack) {
+  for (const UINT flags : {GMEM_FIXED | GMEM_ZEROINIT, GMEM_FIXED}) {
+    for (const SIZE_T size : {SIZE_T{64}, SIZE_T{1}, SIZE_T{0}}) {
+      auto* const block = static_cast<unsigned char*>(GlobalAlloc(flags, size));
       ASSERT_NE(block, nullptr) << size << " bytes";
-      for (unsigned char* other : blocks) EXPECT_NE(block, other) << size << " bytes";
-      const std::vector<unsigned char> zeros(size + 1, 0);
-      EXPECT_EQ(std::memcmp(block, zeros.data(), size), 0) << size << " bytes, block " << i;
-      std::memset(block, 0xA5, size == 0 ? 1 : size);
-      blocks.push_back(block);
+      const std::vector<unsigned char> zeros(64, 0);
+      EXPECT_EQ(std::memcmp(block, zeros.data(), 64), 0) << size << " bytes";
+      EXPECT_EQ(GlobalAlloc(flags, size), nullptr) << "a second block of " << size << " bytes";
+      std::memset(block, 0xA5, 64);
+      EXPECT_EQ(GlobalFree(block), nullptr);
+      EXPECT_EQ(GlobalFree(block), block) << "freed twice";
     }
-    // Given back in another order than taken, and taken again.
-    for (std::size_t i = 0; i < blocks.size(); i += 2) EXPECT_EQ(GlobalFree(blocks[i]), nullptr);
-    for (std::size_t i = 1; i < blocks.size(); i += 2) EXPECT_EQ(GlobalFree(blocks[i]), nullptr);
   }
+  EXPECT_EQ(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 65), nullptr);
+  int elsewhere = 0;
+  EXPECT_EQ(GlobalFree(&elsewhere), &elsewhere);
 }
 
 TEST(CommandLine, IsRebuiltFromTheArgumentsHandedOver) {

@@ -120,7 +120,7 @@ void AppendCellsAt(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_
 void AppendRunEnd(TerminalOutput& out, TerminalCursor& cursor, int x, int rows_up) {
   AppendMove(out, cursor, x, rows_up);
   if (cursor.attribute >= 0) {
-    AppendAttributeReset(out);
+    out.Append("\x1b[0m");  // the terminal's own attributes
     cursor.attribute = -1;
   }
 }
@@ -134,5 +134,3 @@ void AppendAttribute(TerminalOutput& out, WORD attribute) {
   AppendNumber(out, ((background & 8) != 0 ? 100 : 40) + TerminalColour(background & 7));
   out.Append('m');
 }
-
-void AppendAttributeReset(TerminalOutput& out) { out.Append("\x1b[0m"); }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "command_line_builder.h"
+#include "command_line.h"
 
 namespace {
 

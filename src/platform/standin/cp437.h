@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The glyphs of code page 437, as the terminal is given them.
-#ifndef VORKA_PLATFORM_POSIX_CP437_H_
-#define VORKA_PLATFORM_POSIX_CP437_H_
+#ifndef VORKA_PLATFORM_STANDIN_CP437_H_
+#define VORKA_PLATFORM_STANDIN_CP437_H_
 
 #include <string_view>
 
@@ -11,4 +11,4 @@
 // space. No entry holds a control character, so drawn bytes are never obeyed.
 extern const std::string_view kCp437Glyphs[256];
 
-#endif  // VORKA_PLATFORM_POSIX_CP437_H_
+#endif  // VORKA_PLATFORM_STANDIN_CP437_H_

@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The slice of the Windows API that Vorka calls, for systems without it.
+// The slice of the Windows API that Vorka calls, for systems without it,
+// and for the unit tests, which put an in-memory console of their own
+// behind it on every system, Windows too.
 //
 // The program calls these functions under their Windows names; on Windows the
 // build puts <windows.h> behind this header instead (see ../win32/winapi.h).
@@ -15,7 +17,6 @@
 #define WINAPI
 
 using BOOL = int;
-using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using SHORT = std::int16_t;
@@ -81,8 +82,6 @@ inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 inline constexpr DWORD CTRL_C_EVENT = 0;
 inline constexpr DWORD CTRL_BREAK_EVENT = 1;
 inline constexpr DWORD CTRL_CLOSE_EVENT = 2;
-inline constexpr DWORD CTRL_LOGOFF_EVENT = 5;
-inline constexpr DWORD CTRL_SHUTDOWN_EVENT = 6;
 
 inline constexpr DWORD ENABLE_PROCESSED_OUTPUT = 0x0001;
 inline constexpr DWORD ENABLE_WRAP_AT_EOL_OUTPUT = 0x0002;
