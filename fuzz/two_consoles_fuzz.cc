@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line_builder.h"
+#include "command_line.h"
 #include "console/startup.h"
 #include "cp437.h"
 #include "fake_winapi.h"
