@@ -106,24 +106,21 @@ Extended ScanRadixNumber(std::string_view rest) {
   return ExtendedFromInt64(RadixDigits(rest, radix));
 }
 
-// A decimal literal from its sign or first digit on: the value is
-// 0.d1d2d3... x 10^(P + E), d1 the first significant digit, of which the
-// first 18 are M and all N are counted.
-Extended ScanDecimalNumber(std::string_view rest) {
-  // One sign at most: "--5" and "+-5" have no digit.
-  bool negative = false;
-  if (Peek(rest) == '+' || Peek(rest) == '-') {
-    negative = Peek(rest) == '-';
-    rest.remove_prefix(1);
-  }
-
-  // Digits and the first point. Zeros before the first nonzero digit are not
-  // significant; behind the point each of them moves that digit one place
-  // further right. The digits beyond the 18th are cut, not rounded.
+// The mantissa of a decimal literal: 0.d1d2d3..., d1 its first significant
+// digit. M holds the first 18 significant digits, N counts all of them, and
+// 10^P places the point.
+struct Mantissa {
   std::uint64_t m = 0;
-  std::int64_t n = 0;  // N
-  std::int64_t p = 0;  // P
+  std::int64_t n = 0;
+  std::int64_t p = 0;
   bool any_digit = false;
+};
+
+// Digits and the first point. Zeros before the first nonzero digit are not
+// significant; behind the point each of them moves that digit one place
+// further right. The digits beyond the 18th are cut, not rounded.
+Mantissa ReadMantissa(std::string_view& rest) {
+  Mantissa mantissa;
   bool point = false;
   for (;; rest.remove_prefix(1)) {
     const unsigned char c = Peek(rest);
@@ -131,51 +128,66 @@ Extended ScanDecimalNumber(std::string_view rest) {
       point = true;
       continue;
     }
-    if (!IsDecimalDigit(c)) break;
-    any_digit = true;
-    if (n == 0 && c == '0') {
-      if (point) --p;
+    if (!IsDecimalDigit(c)) return mantissa;
+    mantissa.any_digit = true;
+    if (mantissa.n == 0 && c == '0') {
+      if (point) --mantissa.p;
       continue;
     }
-    if (n < kMantissaDigits) m = m * 10 + (c - '0');
-    ++n;
-    if (!point) ++p;
+    if (mantissa.n < kMantissaDigits) mantissa.m = mantissa.m * 10 + (c - '0');
+    ++mantissa.n;
+    if (!point) ++mantissa.p;
   }
-  if (!any_digit) return ApplySign(negative, kZero);
+}
 
-  // The exponent: "E", "e", "D" or "d", one sign, digits, held at 9999.
-  // Without digits it is 0 ("1E" is 1).
-  int e = 0;
+// The exponent: "E", "e", "D" or "d", one sign, digits, held at 9999.
+// Without digits it is 0 ("1E" is 1); without the letter too.
+int ReadExponent(std::string_view& rest) {
   const unsigned char letter = Peek(rest);
-  if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
+  if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return 0;
+  rest.remove_prefix(1);
+  bool negative = false;
+  if (Peek(rest) == '+' || Peek(rest) == '-') {
+    negative = Peek(rest) == '-';
     rest.remove_prefix(1);
-    bool negative_exponent = false;
-    if (Peek(rest) == '+' || Peek(rest) == '-') {
-      negative_exponent = Peek(rest) == '-';
-      rest.remove_prefix(1);
-    }
-    for (; IsDecimalDigit(Peek(rest)); rest.remove_prefix(1)) {
-      e = e * 10 + (Peek(rest) - '0');  // below 10 x 9999 + 10
-      if (e > kExponentHold) e = kExponentHold;
-    }
-    if (negative_exponent) e = -e;
   }
+  int e = 0;
+  for (; IsDecimalDigit(Peek(rest)); rest.remove_prefix(1)) {
+    e = e * 10 + (Peek(rest) - '0');  // below 10 x 9999 + 10
+    if (e > kExponentHold) e = kExponentHold;
+  }
+  return negative ? -e : e;
+}
+
+// A decimal literal from its sign or first digit on: M x 10^(P + E - N'),
+// N' the digits kept in M.
+Extended ScanDecimalNumber(std::string_view rest) {
+  // One sign at most: "--5" and "+-5" have no digit.
+  bool negative = false;
+  if (Peek(rest) == '+' || Peek(rest) == '-') {
+    negative = Peek(rest) == '-';
+    rest.remove_prefix(1);
+  }
+  const Mantissa mantissa = ReadMantissa(rest);
+  if (!mantissa.any_digit) return ApplySign(negative, kZero);
+  const int e = ReadExponent(rest);
 
   // Zeros only: zero whatever the exponent says.
-  if (n == 0) return ApplySign(negative, kZero);
+  if (mantissa.n == 0) return ApplySign(negative, kZero);
 
-  const std::int64_t k = p + e;
+  const std::int64_t k = mantissa.p + e;
   if (k >= kDecimalExponentLimit) return ApplySign(negative, kTwoTo127);
   if (k <= -kDecimalExponentLimit) return ApplySign(negative, kZero);
 
   // M x 10^s is the value; 10^|s| is rounded once or more on its way, and
   // the product or quotient once more.
-  const int s = static_cast<int>(k - (n < kMantissaDigits ? n : kMantissaDigits));
-  const Extended mantissa = ExtendedFromInt64(static_cast<std::int64_t>(m));
-  if (s == 0) return ApplySign(negative, mantissa);
+  const std::int64_t kept = mantissa.n < kMantissaDigits ? mantissa.n : kMantissaDigits;
+  const int s = static_cast<int>(k - kept);
+  const Extended m = ExtendedFromInt64(static_cast<std::int64_t>(mantissa.m));
+  if (s == 0) return ApplySign(negative, m);
   const Extended r = ScaleByPowerOfTen(ExtendedFromInt64(1), s > 0 ? s : -s);
   // Near the bottom of the range r is infinity, and the quotient 0.
-  return ApplySign(negative, s > 0 ? ExtendedMultiply(mantissa, r) : ExtendedDivide(mantissa, r));
+  return ApplySign(negative, s > 0 ? ExtendedMultiply(m, r) : ExtendedDivide(m, r));
 }
 
 }  // namespace
