@@ -66,7 +66,9 @@ class ControlSignalsTest : public testing::TestWithParam<ControlCase> {};
 TEST_P(ControlSignalsTest, EndsOrGoesOnAsTheHandlerAnswers) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const ControlCase& c = GetParam();
-  const std::string told = std::string("^") + c.told + "$";
+  // Under qemu-user a signal that ends the program is reported by qemu
+  // on the same standard error.
+  const std::string told = std::string("^") + c.told + "($|qemu: )";
   if (c.ended_by != 0) {
     EXPECT_EXIT(RegisterAndRaise(c), testing::KilledBySignal(c.ended_by), told);
   } else {
