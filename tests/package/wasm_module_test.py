@@ -16,10 +16,11 @@ import sys
 LIMIT_BYTES = 64 * 1024
 MAGIC = b"\0asm\x01\0\0\0"
 # The program's arguments and environment, its writes (and the wait when a
-# descriptor would block), closing the console input and the exit.
+# descriptor would block) and the exit. The console input is no descriptor:
+# nothing is closed.
 IMPORTS = {
     ("wasi_snapshot_preview1", name, "function")
-    for name in ("args_get", "args_sizes_get", "environ_get", "environ_sizes_get", "fd_close",
+    for name in ("args_get", "args_sizes_get", "environ_get", "environ_sizes_get",
                  "fd_write", "poll_oneoff", "proc_exit")
 }
 EXPORTS = {("_start", "function"), ("memory", "memory")}
