@@ -24,12 +24,11 @@
 // Input layout: two bytes of columns, one of rows, then the arguments,
 // each ended by a zero byte (the last one by the input's end).
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,6 +77,14 @@ Run Decode(const std::uint8_t* data, std::size_t size) {
   return run;
 }
 
+// The arguments as argv has them, ended by a null pointer.
+std::vector<char*> ArgumentVector(const Run& run) {
+  std::vector<char*> argv(run.arguments.size() + 1, nullptr);
+  std::transform(run.arguments.begin(), run.arguments.end(), argv.begin(),
+                 [](const std::string& argument) { return const_cast<char*>(argument.c_str()); });
+  return argv;
+}
+
 std::string Shown(const std::string& text) {
   std::string shown;
   for (const unsigned char c : text) {
@@ -107,9 +114,8 @@ struct FakeResult {
 // start of its last row, where the Unix layer takes the terminal's cursor
 // to be, and every standard handle a console.
 FakeResult RunOnTheScreenBuffer(const Run& run) {
-  std::vector<const char*> argv;
-  for (const std::string& argument : run.arguments) argv.push_back(argument.c_str());
-  const int argc = static_cast<int>(argv.size());
+  const std::vector<char*> argv = ArgumentVector(run);
+  const int argc = static_cast<int>(run.arguments.size());
   std::string line(CommandLineSize(argc, argv.data()), '\0');
   WriteCommandLine(argc, argv.data(), line.data());
   line.pop_back();  // the terminating zero
@@ -141,9 +147,7 @@ TerminalResult RunOnATerminal(const Run& run) {
   size.ws_col = static_cast<unsigned short>(run.columns);
   size.ws_row = static_cast<unsigned short>(run.rows);
   if (openpty(&controller, &terminal, nullptr, nullptr, &size) != 0) FuzzFailure("openpty failed");
-  std::vector<char*> argv;
-  for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(run);
   const pid_t child = fork();
   if (child < 0) FuzzFailure("fork failed");
   if (child == 0) {
@@ -157,14 +161,9 @@ TerminalResult RunOnATerminal(const Run& run) {
   }
   close(terminal);
   TerminalResult result;
-  // Everything the program writes, until its end closes the terminal.
+  // Everything the program writes, until its end closes the terminal. A
+  // program that never ends is caught by libFuzzer's time limit per input.
   for (;;) {
-    pollfd readable{controller, POLLIN, 0};
-    if (poll(&readable, 1, 20000) <= 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-      FuzzFailure("%s: no end within 20 s", Describe(run).c_str());
-    }
     char buffer[4096];
     const ssize_t got = read(controller, buffer, sizeof buffer);
     if (got <= 0) break;  // EIO: every descriptor of the terminal is closed

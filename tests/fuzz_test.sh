@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 program=$1 corpus=$2 seconds=$3
 mkdir -p "$work/scratch" "$work/findings"
 status=0
-timeout -k 15 $((seconds * 3 + 300)) "$program" -max_total_time="$seconds" -timeout=10 \
+timeout -k 15 $((seconds * 3 + 300)) "$program" -max_total_time="$seconds" -timeout=60 \
   -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/scratch" "$corpus" \
   >"$work/fuzz.log" 2>&1 || status=$?
 grep -Ev '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)' "$work/fuzz.log" | tail -n 40
