@@ -27,44 +27,28 @@ string(REGEX REPLACE "^vorka \\(([^)]*)\\).*" "\\1" VORKA_DEBIAN_VERSION "${vork
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog)
 
 # vorka_check(NAME COMMAND ... [NEEDS tool=package ...] [LABELS ...]
-#             [TIMEOUT s] [PROCESSORS n] [FIXTURES_SETUP ...]
-#             [FIXTURES_REQUIRED ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...]
-#             [BESIDE | IDLE])
+#             [TIMEOUT s] [FIXTURES_SETUP ...] [FIXTURES_REQUIRED ...]
+#             [RESOURCE_LOCK ...] [ENVIRONMENT ...])
 # Runs from the source folder, with a time limit (600 s unless given).
-# BESIDE: work that no other check waits for long, run at a lower priority
-# (nice 10), so that the processors serve the release and what reads it
-# first and this work in their idle time. IDLE: work that is a span of
-# time, not an amount (a fuzz target's 60 s), at the lowest priority
-# (nice 19): it takes what the processors have left, and the other checks
-# take no longer for it.
 # Labels, fixtures and environment entries are separate arguments: a quoted
 # list would reach ctest with its semicolons escaped, as one item.
 function(vorka_check name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "BESIDE;IDLE" "TIMEOUT;PROCESSORS"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT"
     "COMMAND;NEEDS;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;FIXTURES_CLEANUP;RESOURCE_LOCK;ENVIRONMENT")
   set(needs)
   foreach(need IN LISTS arg_NEEDS)
     list(APPEND needs --need ${need})
   endforeach()
-  if(arg_BESIDE)
-    list(PREPEND arg_COMMAND nice -n 10)
-  elseif(arg_IDLE)
-    list(PREPEND arg_COMMAND nice -n 19)
-  endif()
   add_test(NAME ${name}
     COMMAND ${VORKA_RUN_CHECK} ${name} ${VORKA_EVIDENCE_ROOT} ${needs} -- ${arg_COMMAND}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
   endif()
-  if(NOT arg_PROCESSORS)
-    set(arg_PROCESSORS 1)
-  endif()
   set(fixtures ${arg_FIXTURES_REQUIRED})
   set_tests_properties(${name} PROPERTIES
     LABELS "${arg_LABELS}"
     TIMEOUT ${arg_TIMEOUT}
-    PROCESSORS ${arg_PROCESSORS}
     SKIP_RETURN_CODE 125
     FIXTURES_REQUIRED "${fixtures}"
     ENVIRONMENT "VORKA_SOURCE=${CMAKE_SOURCE_DIR};VORKA_RELEASE=${VORKA_RELEASE};${arg_ENVIRONMENT}")
@@ -92,7 +76,7 @@ function(vorka_preset_build preset)
   endif()
   vorka_check(build.${preset}
     COMMAND sh -c "cmake --preset ${preset} && cmake --build --preset ${preset} ${targets}"
-    NEEDS ${arg_NEEDS} TIMEOUT 1800 LABELS build FIXTURES_SETUP ${preset} BESIDE
+    NEEDS ${arg_NEEDS} TIMEOUT 1800 LABELS build FIXTURES_SETUP ${preset}
     RESOURCE_LOCK build-${preset})
 endfunction()
 
@@ -123,12 +107,7 @@ vorka_check(release.build
 # A ctest run in another build tree, build-PRESET by the fixture of that
 # preset, or the folder DIR; the evidence of its checks stays in that tree.
 function(vorka_tree_tests name preset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "BESIDE" "TIMEOUT;DIR" "LABELS;ARGS;FIXTURES;NEEDS;ENVIRONMENT")
-  if(arg_BESIDE)
-    set(arg_BESIDE BESIDE)
-  else()
-    set(arg_BESIDE)
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT;DIR" "LABELS;ARGS;FIXTURES;NEEDS;ENVIRONMENT")
   if(arg_DIR)
     set(dir ${arg_DIR})
   else()
@@ -138,19 +117,19 @@ function(vorka_tree_tests name preset)
   vorka_check(${name}
     COMMAND ctest --test-dir ${dir} --output-on-failure ${arg_ARGS}
     NEEDS ${arg_NEEDS} TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABELS} FIXTURES_REQUIRED ${arg_FIXTURES}
-    ENVIRONMENT ${arg_ENVIRONMENT} ${arg_BESIDE})
+    ENVIRONMENT ${arg_ENVIRONMENT})
 endfunction()
 
 # Clang's tree, under AddressSanitizer and UndefinedBehaviorSanitizer: the
 # first finding ends a case.
-vorka_tree_tests(clang.tests clang ARGS -L "^(unit|platform)$" TIMEOUT 1200 LABELS unit sanitizer slow BESIDE
+vorka_tree_tests(clang.tests clang ARGS -L "^(unit|platform)$" TIMEOUT 1200 LABELS unit sanitizer slow
   ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 foreach(cpu IN ITEMS aarch64 i686)
   set(qemu_cpu ${cpu})
   if(cpu STREQUAL "i686")
     set(qemu_cpu i386)
   endif()
-  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS cross slow FIXTURES qemu BESIDE
+  vorka_tree_tests(cross.${cpu} linux-${cpu} TIMEOUT 2400 LABELS cross slow FIXTURES qemu
     NEEDS qemu-${qemu_cpu}-static=qemu-user-static)
 endforeach()
 # The riscv64 program in tmux panes and on pseudo-terminals, through qemu.
@@ -159,25 +138,17 @@ vorka_check(cross.riscv64 COMMAND python3 tests/e2e/terminal_test.py
   NEEDS python3=python3 tmux=tmux qemu-riscv64-static=qemu-user-static
   TIMEOUT 900 LABELS cross terminal FIXTURES_REQUIRED linux-riscv64 qemu)
 
-# Each fuzz target for a bounded time from its seed corpus. On a machine of
-# few processors one at a time: there three at once would hold most of the
-# run's places for their whole span, and nothing else could start; on one
-# of more they go side by side (cmake/fuzz-schedule: ctest decides as it
-# starts).
+# Each fuzz target for a bounded time from its seed corpus.
 set(VORKA_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz target runs in the checks")
 file(GLOB vorka_fuzz_corpora LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/fuzz/corpus
   ${CMAKE_SOURCE_DIR}/fuzz/corpus/*)
-set(vorka_fuzz_checks)
 foreach(target IN LISTS vorka_fuzz_corpora)
   vorka_check(fuzz.${target}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz_test.sh ${CMAKE_SOURCE_DIR}/build-clang/fuzz/fuzz_${target}
             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${target} ${VORKA_FUZZ_SECONDS}
-    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang IDLE
+    TIMEOUT 900 LABELS fuzz slow FIXTURES_REQUIRED clang
     ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
-  list(APPEND vorka_fuzz_checks fuzz.${target})
 endforeach()
-set(VORKA_FUZZ_CHECKS ${vorka_fuzz_checks})
-add_subdirectory(${CMAKE_SOURCE_DIR}/cmake/fuzz-schedule ${CMAKE_BINARY_DIR}/fuzz-schedule)
 
 # ---------------------------------------------------------------- the WebAssembly module
 # vorka.wasm as the release builds it (the fixture release.build; the
@@ -221,7 +192,7 @@ vorka_check(tools.readme-sizes COMMAND python3 tests/package/readme_sizes_test.p
 vorka_check(release.dirty COMMAND tests/package/release_dirty_test.sh NEEDS git=git TIMEOUT 300 LABELS release tools)
 vorka_check(tools.interrupt COMMAND tests/package/interrupt_test.sh
   NEEDS setsid=util-linux ps=procps dpkg-buildpackage=dpkg-dev dh=debhelper
-  TIMEOUT 900 PROCESSORS 2 LABELS tools slow)
+  TIMEOUT 900 LABELS tools slow)
 vorka_check(install COMMAND tests/e2e/install_test.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
 
@@ -242,7 +213,7 @@ vorka_check(web.build
   RESOURCE_LOCK web-npm)
 vorka_check(web.page COMMAND /usr/bin/python3 tests/e2e/web_page_test.py ${VORKA_WEB_PAGE}
     ${CMAKE_BINARY_DIR}/web-screenshots
-  NEEDS ${vorka_browser_needs} TIMEOUT 600 PROCESSORS 2 LABELS web terminal FIXTURES_REQUIRED web)
+  NEEDS ${vorka_browser_needs} TIMEOUT 600 LABELS web terminal FIXTURES_REQUIRED web)
 # The page's weight, sent compressed: at most 200 KiB.
 vorka_check(web.size COMMAND python3 tests/e2e/web_size_test.py ${VORKA_WEB_PAGE} 200
   NEEDS python3=python3 TIMEOUT 60 LABELS web FIXTURES_REQUIRED web)
@@ -251,7 +222,7 @@ vorka_check(web.size COMMAND python3 tests/e2e/web_size_test.py ${VORKA_WEB_PAGE
 # It shares the npm packages that web.build installs beside the page.
 vorka_check(web.standin COMMAND tests/e2e/web_standin_test.sh $<TARGET_FILE:vorka> ${VORKA_WEB_PAGE}.npm
   NEEDS clang=clang wasm-ld=lld /usr/lib/wasm32-wasi/libc.a=wasi-libc npm=npm ${vorka_browser_needs}
-  TIMEOUT 600 PROCESSORS 2 LABELS web terminal RESOURCE_LOCK web-npm)
+  TIMEOUT 600 LABELS web terminal RESOURCE_LOCK web-npm)
 
 # ---------------------------------------------------------------- lint
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)
@@ -264,7 +235,7 @@ vorka_check(lint.docs COMMAND python3 tests/lint/docs_test.py
   NEEDS python3=python3 man=man-db mandoc=mandoc groff=groff-base TIMEOUT 300 LABELS lint)
 # The README's figures of the set-up, counted again by apt-get.
 vorka_check(lint.setup-figures COMMAND tests/lint/setup_figures_test.sh
-  NEEDS apt-get=apt python3=python3 TIMEOUT 1200 LABELS lint slow BESIDE)
+  NEEDS apt-get=apt python3=python3 TIMEOUT 1200 LABELS lint slow)
 # The power-of-ten table, the code page 437 glyphs and the icon, made again
 # by their scripts and compared with the committed files.
 vorka_check(lint.generated-files COMMAND python3 tests/lint/generated_files_test.py
@@ -272,7 +243,7 @@ vorka_check(lint.generated-files COMMAND python3 tests/lint/generated_files_test
 vorka_check(lint.cppcheck COMMAND tests/lint/cppcheck_test.sh NEEDS cppcheck=cppcheck
   TIMEOUT 1200 LABELS lint quick)
 vorka_check(lint.clang-tidy COMMAND tests/lint/clang_tidy_test.sh ${CMAKE_SOURCE_DIR}/build-clang
-  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 LABELS lint slow FIXTURES_REQUIRED clang BESIDE)
+  NEEDS clang-tidy=clang-tidy TIMEOUT 2400 LABELS lint slow FIXTURES_REQUIRED clang)
 
 # ---------------------------------------------------------------- the release's artifacts
 vorka_check(release.artifacts COMMAND tests/package/release_artifacts_test.sh ${VORKA_RELEASE}/dist
@@ -300,12 +271,12 @@ endforeach()
 vorka_check(package.source COMMAND tests/package/source_package_test.sh
   NEEDS dpkg-source=dpkg-dev lintian=lintian TIMEOUT 900 LABELS package)
 vorka_check(package.same-bytes COMMAND tests/package/deb_same_bytes_test.sh ${VORKA_RELEASE}/dist
-  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 LABELS package slow BESIDE
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 2400 LABELS package slow
   FIXTURES_REQUIRED release)
 vorka_check(package.build-deb-options COMMAND tests/package/build_deb_options_test.sh
   NEEDS dpkg-parsechangelog=dpkg-dev TIMEOUT 300 LABELS package tools)
 vorka_check(package.maintainer COMMAND tests/package/deb_maintainer_test.sh
-  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 LABELS package slow BESIDE)
+  NEEDS dpkg-buildpackage=dpkg-dev dh=debhelper TIMEOUT 1200 LABELS package slow)
 # noopt compiles everything at -O0, without link-time optimisation; otherwise
 # everything at -Os, with it.
 vorka_check(package.noopt COMMAND tests/package/deb_optimisation_test.sh
@@ -400,24 +371,3 @@ vorka_check(windows.i686 COMMAND tests/windows/i686_test.sh ${VORKA_WINE_PREFIXE
   NEEDS /usr/lib/wine/wine64=wine64 /usr/lib/wine/wine=wine32:i386 tmux=tmux
   TIMEOUT 3600 LABELS windows slow FIXTURES_REQUIRED release qemu
   RESOURCE_LOCK wine-prefix-i686)
-
-# The run is bound by its processors, so its length is their work divided
-# by their number, as long as they are never idle: a check that uses both
-# cores (a build) declares one processor, so that other work runs beside
-# its serial parts, and ctest starts the longest first among the checks
-# whose fixtures are ready (COST, their seconds in a run on two cores; a
-# tree's own measurements take their place from its second run), so that
-# no long check is left for the end. The release comes first: most checks
-# read it. The fuzz targets count as the 180 s of the three, which run one
-# after another on a machine of few processors.
-set_tests_properties(setup.qemu release.build PROPERTIES COST 10000)
-foreach(check_and_seconds IN ITEMS fuzz.command_line:180 fuzz.console_output:180
-    fuzz.number_parse:180 build.clang:110 build.linux-i686:80 package.same-bytes:70
-    lint.clang-tidy:65 build.linux-aarch64:60 windows.x86_64:50 package.autopkgtest:45
-    cross.i686:40 release.reproducible:35 windows.i686:30 cross.aarch64:30 wasm.node:25
-    lint.setup-figures:20 clang.tests:20 package.amd64:12 package.arm64:12)
-  string(REPLACE ":" ";" check_and_seconds ${check_and_seconds})
-  list(GET check_and_seconds 0 check)
-  list(GET check_and_seconds 1 seconds)
-  set_tests_properties(${check} PROPERTIES COST ${seconds})
-endforeach()

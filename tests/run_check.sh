@@ -75,20 +75,25 @@ if [ -z "${isolated:-}" ]; then
   export VORKA_CHECK_UNGUARDED=yes
 fi
 
-# Inside: the /proc of the namespace covers the system's binfmt_misc
-# folder, where the checks see which emulators are registered (the
-# registrations themselves hold for the whole system): it is mounted again.
-# And an installed Vorka is hidden: a file bound over by /dev/null is empty
-# and not executable, so that no shell runs or reads it.
-# Shared memory and named semaphores are named after a process, often by
-# its PID, and each check's PIDs start again from 1: a /dev/shm of its own
-# keeps two checks' names apart (two faketime runs took the same semaphore).
+# Inside, each measure for a fault it keeps out:
+# - /proc of the namespace covers the system's binfmt_misc folder, and the
+#   checks of other processors' programs would find no emulator registered
+#   (the registrations hold for the whole system): it is mounted again.
+# - Shared memory and named semaphores are named after a process, often by
+#   its PID, and each check's PIDs start again from 1: two faketime runs in
+#   two checks took the same semaphore and hung. A /dev/shm of its own.
+# - Programs that write to /tmp on their own, whatever TMPDIR says (Wine's
+#   server folders, lintian's scratch files), left files there after the
+#   check: a /tmp of its own goes with the check, however it ends. Not
+#   where the check's own files lie in /tmp.
+# - An installed Vorka (from its package, or `cmake --install`) answered in
+#   place of the tree's: the shells' completion loaders look in the
+#   system's folders before a test's, and a man page by name finds the
+#   system's. Each such file is bound over by /dev/null, empty and not
+#   executable, so that no shell runs or reads it.
 if [ -z "${VORKA_CHECK_UNGUARDED:-}" ]; then
   mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null
   mount -t tmpfs -o mode=1777 vorka-check-shm /dev/shm 2>/dev/null
-  # A /tmp of its own, too: what the check's programs leave there (Wine's
-  # server folders, whose servers end with the check) goes with it, however
-  # it ends. Not where the check's own files lie in /tmp.
   case "$(realpath -m "$root")/:$PWD/:${VORKA_SOURCE:-}/:${VORKA_RELEASE:-}/" in
     /tmp/* | *:/tmp/*) ;;
     *) mount -t tmpfs -o mode=1777 vorka-check-tmp /tmp 2>/dev/null ;;
@@ -106,13 +111,6 @@ mkdir -p "$root/$name" && evidence=$(mktemp -d "$root/$name/$(date +%Y%m%d-%H%M%
 export VORKA_EVIDENCE=$evidence
 "$@" 2>&1 | tee "$evidence/output.log"
 status=${PIPESTATUS[0]}
-# The processor time of all the check started (what the run's length is
-# made of, on a machine whose processors are never idle): `times` gives
-# this shell's children's, which as the namespace's PID 1 takes in every
-# process the check left behind.
-times >"$evidence/times"
-{ read -r _; read -r user system; } <"$evidence/times"
-echo "processor time: user $user, system $system"
 case $status in
   0) rm -rf "$evidence" ;;
   125)
