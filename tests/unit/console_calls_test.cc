@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -46,16 +48,35 @@ namespace {
 constexpr int kColumns = 10;
 constexpr int kRows = 5;
 
-// Everything written to the terminal so far, without waiting for more.
+// Everything the other end has written. From a pipe: up to its end, which
+// comes when every writer has closed it. From a terminal's master side: a
+// mark is written through the terminal behind what is there, and what came
+// before the mark is all there was, as a terminal keeps the order of what
+// is written to it.
 std::string Drain(int fd) {
+  static constexpr std::string_view kMark = "<drained>";
   std::string bytes;
-  pollfd waiting{fd, POLLIN, 0};
   char buffer[4096];
-  while (poll(&waiting, 1, 50) > 0 && (waiting.revents & POLLIN) != 0) {
+  const char* const terminal = ptsname(fd);
+  if (terminal != nullptr) {
+    const int writer = open(terminal, O_WRONLY | O_NOCTTY);
+    if (writer < 0 || write(writer, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size())) {
+      ADD_FAILURE() << "cannot write to the terminal " << terminal;
+    }
+    if (writer >= 0) close(writer);
+  }
+  while (terminal == nullptr || bytes.find(kMark) == std::string::npos) {
+    pollfd waiting{fd, POLLIN, 0};
+    if (poll(&waiting, 1, 30000) <= 0) {
+      ADD_FAILURE() << "nothing more within 30 s, after " << testing::PrintToString(bytes);
+      return bytes;
+    }
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got <= 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  const std::size_t mark = bytes.find(kMark);
+  if (terminal != nullptr && mark != std::string::npos) bytes.erase(mark, kMark.size());
   return bytes;
 }
 
