@@ -8,8 +8,8 @@
 # them.
 usage() {
   printf '%s\n' \
-    "usage: tools/build-deb.sh [--dirty] ARCHITECTURE FOLDER" \
-    "       tools/build-deb.sh [--dirty] source FOLDER" \
+    "usage: tools/build-deb.sh ARCHITECTURE FOLDER" \
+    "       tools/build-deb.sh source FOLDER" \
     "Builds the binary packages vorka and vorka-dbgsym for ARCHITECTURE," \
     "Debian's name (amd64, arm64); one other than the machine's own is" \
     "cross-built, without the unit tests. With 'source', the source package:" \
@@ -17,8 +17,6 @@ usage() {
     ".dsc, the .debian.tar.xz and an unsigned _source.changes." \
     "The packages land in FOLDER (new, empty, or made by an earlier run), the" \
     "copy of the sources in FOLDER/vorka-VERSION, the log in FOLDER/build.log." \
-    "  --dirty   mark the version as built from uncommitted changes:" \
-    "            1.0.0-1 becomes 1.0.0+dirty-1 (tools/release.sh --allow-dirty)" \
     "Environment:" \
     "  VORKA_MAINTAINER=\"Name <address>\"  the maintainer of the source and" \
     "            binary packages, in place of debian/control's" \
@@ -32,10 +30,8 @@ usage() {
 # in DEB_BUILD_OPTIONS and in DEB_BUILD_PROFILES brings the other, so that
 # either alone builds without libgtest-dev.
 set -euo pipefail
-suffix=
 case ${1:-} in
   -h | --help) usage; exit 0 ;;
-  --dirty) suffix=+dirty; shift ;;
 esac
 if [ $# -ne 2 ]; then
   usage >&2
@@ -56,10 +52,9 @@ umask 022
 export LC_ALL=C TZ=UTC
 
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
-upstream=${version%-*}$suffix
-version=$upstream-${version##*-}
+upstream=${version%-*}
 copy=$out/vorka-$upstream
-package_sources "$source_dir" "$copy" "$suffix"
+package_sources "$source_dir" "$copy"
 
 if [ "$architecture" = source ]; then
   : "${SOURCE_DATE_EPOCH:=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}"

@@ -23,8 +23,9 @@ usage() {
     "  SHA256SUMS                               the checksums of all of the above" \
     "A release is made from a commit: sources with uncommitted changes or untracked" \
     "files are refused." \
-    "  --allow-dirty  build them all the same, as VERSION+dirty (file names and the" \
-    "                 packages' versions), so that no one takes them for the release" \
+    "  --allow-dirty  build them all the same, from the sources as they stand, with" \
+    "                 DIST/UNCOMMITTED listing the changes: a release to check, never" \
+    "                 to publish (the checks build theirs so)" \
     "  --with-tests   also build the Windows programs' tests in their build folders," \
     "                 beside the VORKA.exe that ships, for the checks to run" \
     "Environment:" \
@@ -62,7 +63,7 @@ steps_trap release.sh
 version=$(sed -n 's/^project(vorka VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 # Sources from a tarball have no commit to compare with: they are taken as
 # they are. A checkout is compared with its last commit.
-suffix= build_deb_options=()
+changes=
 if changes=$(source_changes "$source_dir"); then
   if [ -n "$changes" ]; then
     if [ "$allow_dirty" = no ]; then
@@ -70,13 +71,11 @@ if changes=$(source_changes "$source_dir"); then
         echo "release.sh: the sources have changes that are not committed:"
         sed 's/^/  /' <<<"$changes" | head -n 20
         echo "A release is made from a commit: commit them, or give --allow-dirty to build"
-        echo "a release marked $version+dirty."
+        echo "one to check, with DIST/UNCOMMITTED listing the changes."
       } >&2
       exit 1
     fi
-    suffix=+dirty
-    build_deb_options=(--dirty)
-    echo "release.sh: building from uncommitted changes, as $version$suffix" >&2
+    echo "release.sh: building from uncommitted changes, listed in DIST/UNCOMMITTED: not to publish" >&2
   fi
   : "${SOURCE_DATE_EPOCH:=$(git -C "$source_dir" log -1 --format=%ct)}"
 elif [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -84,13 +83,19 @@ elif [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   exit 1
 fi
 export SOURCE_DATE_EPOCH
-release=$version$suffix
 
 dist=${1:-dist}
 builds=${builds:-${dist%/}-builds}
 dist=$(claim_output_folder release.sh "$source_dir" "$dist")
 builds=$(claim_output_folder release.sh "$source_dir" "$builds")
 cd "$source_dir"
+if [ -n "$changes" ]; then
+  {
+    echo "Built from sources with changes that are not committed: a release to check,"
+    echo "never to publish. The changes (git status --porcelain):"
+    printf '%s\n' "$changes"
+  } >"$dist/UNCOMMITTED"
+fi
 
 umask 022
 export LC_ALL=C TZ=UTC
@@ -100,7 +105,7 @@ export LC_ALL=C TZ=UTC
 # cross-built without; and the source package.
 for architecture in amd64 arm64 source; do
   echo "== Debian packages, $architecture"
-  step 1800 tools/build-deb.sh "${build_deb_options[@]}" "$architecture" "$builds/deb-$architecture" >/dev/null
+  step 1800 tools/build-deb.sh "$architecture" "$builds/deb-$architecture" >/dev/null
   # The packages, the source package and its .changes (a binary build's
   # .changes and .buildinfo name this machine's packages: they stay).
   find "$builds/deb-$architecture" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.dsc' \
@@ -135,19 +140,19 @@ for configuration in "${configurations[@]}"; do
     exit 1
   fi
   if [ -n "$artifact" ]; then
-    cp "$dir/$artifact" "$dist/${artifact/-$version-/-$release-}"
+    cp "$dir/$artifact" "$dist/$artifact"
     continue
   fi
   # The standalone program, and beside it the notice of the third-party
   # code it holds, made from the linker's map of that very program.
   cpu=${name#linux-musl-}
-  program=$dist/vorka-$release-Linux-$cpu
+  program=$dist/vorka-$version-Linux-$cpu
   cp "$dir/vorka" "$program"
   tools/make-notice.sh "$cpu" "$program-NOTICE.txt" "$dir/vorka.map"
   # The same in one archive, as a folder to unpack and use where it lies:
   # the program as `vorka`, its man page, the completions, README and the
   # notice.
-  folder=vorka-$release-$cpu-linux-musl
+  folder=vorka-$version-$cpu-linux-musl
   stage=$builds/archive-$cpu
   mkdir -p "$stage/$folder/completions"
   cp "$dir/vorka" "$stage/$folder/vorka"
@@ -161,7 +166,7 @@ done
 # (tools/make-web.sh), in one zip with the licences of what it holds.
 echo "== web page"
 dir=$builds/wasm32-wasi
-folder=vorka-$release-web
+folder=vorka-$version-web
 page=$builds/web/$folder
 rm -rf "$dir"
 if ! { step 600 cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVORKA_LTO=ON \
@@ -176,6 +181,8 @@ fi
 tools/make-web-notice.sh "$builds/web.npm/node_modules/@xterm/xterm" "$page/NOTICE.txt"
 reproducible_zip "$builds/web" "$folder" "$dist/$folder.zip"
 
-(cd "$dist" && sha256sum -- * >SHA256SUMS)
+# Every artifact, and no note about them.
+(cd "$dist" && find . -maxdepth 1 -type f ! -name UNCOMMITTED ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
+  xargs sha256sum -- >SHA256SUMS)
 echo "== $dist"
 (cd "$dist" && ls -l -- * && cat SHA256SUMS)

@@ -13,13 +13,10 @@
 #   source_changes DIR       what git shows as changed or new (ignored files
 #                            aside), one file a line; nothing for a clean
 #                            checkout; status 1 outside a git checkout
-#   package_sources DIR COPY [SUFFIX]
+#   package_sources DIR COPY
 #                            the copy that the Debian packages are built
 #                            from: the maintainer named in debian/control
-#                            is VORKA_MAINTAINER where that is set, and
-#                            SUFFIX, if given, marks the upstream version
-#                            in debian/changelog (1.0.0-1 becomes
-#                            1.0.0+dirty-1 for +dirty)
+#                            is VORKA_MAINTAINER where that is set
 #   orig_tarball DIR VERSION FOLDER
 #                            the upstream tarball of the Debian source
 #                            package, FOLDER/vorka_VERSION.orig.tar.gz: the
@@ -66,7 +63,7 @@ source_changes() {
 }
 
 package_sources() {
-  local dir=$1 copy=$2 suffix=${3:-}
+  local dir=$1 copy=$2
   copy_sources "$dir" "$copy" || return 1
   if [ -n "${VORKA_MAINTAINER:-}" ]; then
     case $VORKA_MAINTAINER in
@@ -76,9 +73,6 @@ package_sources() {
     awk -v maintainer="$VORKA_MAINTAINER" \
       '/^Maintainer:/ && !done { print "Maintainer: " maintainer; done = 1; next } { print }' \
       "$dir/debian/control" >"$copy/debian/control" || return 1
-  fi
-  if [ -n "$suffix" ]; then
-    sed -i "1s/^vorka (\([^-)]*\)-/vorka (\1$suffix-/" "$copy/debian/changelog" || return 1
   fi
 }
 

@@ -41,7 +41,6 @@ done
   echo "date=\${SOURCE_DATE_EPOCH-unset}"
   cmp -s debian/changelog "$PWD/debian/changelog" && echo "changelog=as committed"
 } >"$work/record"
-dpkg-parsechangelog -S Version >"$work/version"
 touch ../vorka_0_all.deb
 EOF
 chmod +x "$work/bin/dpkg-buildpackage"
@@ -88,15 +87,4 @@ done
 
 [ "$failures" -eq 0 ] && ok "build-deb.sh passes the options and profiles for nocheck and cross builds"
 
-# --dirty marks the upstream version in the copy's changelog, and only there.
-version=$(dpkg-parsechangelog -l debian/changelog -S Version)
-for case in "|$version" "--dirty|${version%-*}+dirty-${version##*-}"; do
-  option=${case%|*} expected=${case#*|}
-  rm -f "$work/version"
-  PATH="$work/bin:$PATH" timeout 120 tools/build-deb.sh ${option:+"$option"} "$native" "$work/out" >"$work/log" 2>&1
-  [ "$(cat "$work/version" 2>/dev/null)" = "$expected" ] ||
-    fail "build-deb.sh $option builds version '$(cat "$work/version" 2>/dev/null)', not $expected: $(cat "$work/log")"
-done
-[ "$(dpkg-parsechangelog -l debian/changelog -S Version)" = "$version" ] || fail "debian/changelog was changed"
-[ "$failures" -eq 0 ] && ok "build-deb.sh --dirty builds ${version%-*}+dirty-${version##*-}"
 check_end

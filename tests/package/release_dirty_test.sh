@@ -5,12 +5,10 @@
 # A release is made from a commit: tools/release.sh refuses sources with
 # uncommitted changes or untracked files (ignored ones aside), says which
 # and why, and touches no folder; --allow-dirty builds them all the same,
-# marked +dirty. Run on a clone of the last commit, whose
-# tools/build-deb.sh is a stand-in, committed there, that writes down its
-# arguments and ends the release at its first step:
+# with DIST/UNCOMMITTED listing the changes. Run on a clone of the last
+# commit, whose tools/build-deb.sh is a stand-in, committed there, that
+# writes down its arguments and ends the release at its first step:
 #   tests/package/release_dirty_test.sh
-# (tests/package/build_deb_options_test.sh checks what --dirty makes of the
-# packages' version.)
 # Exit status: 0 passed, 1 failed, 125 skipped (not a git checkout).
 set -uo pipefail
 source "$(dirname "$0")/../lib.sh"
@@ -37,7 +35,7 @@ cases=(
   "deleted|rm LICENSE||refused"
   "staged|echo >>README.md && git add README.md||refused"
   "ignored|mkdir -p build-x tools/__pycache__ && touch build-x/file tools/__pycache__/x.pyc||amd64"
-  "allowed|touch notes.txt|--allow-dirty|--dirty amd64"
+  "allowed|touch notes.txt|--allow-dirty|amd64"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name change options expected <<<"$entry"
@@ -60,7 +58,10 @@ for entry in "${cases[@]}"; do
       fail "$name: the first build got '$arguments', not '$expected':"$'\n'"$(cat "$work/out")"
   fi
 done
+rm -rf "$work/dist" "$work/dist-builds"
 (cd "$work" && timeout 120 "$clone/tools/release.sh" --allow-dirty dist) >"$work/out" 2>&1
-grep -q "as $version+dirty" "$work/out" || fail "--allow-dirty does not say that the release is $version+dirty"
-[ "$failures" -eq 0 ] && ok "release.sh refuses uncommitted sources, and marks them +dirty with --allow-dirty"
+grep -q "not to publish" "$work/out" || fail "--allow-dirty does not say that the release is not to publish"
+grep -q "notes.txt" "$work/dist/UNCOMMITTED" 2>/dev/null ||
+  fail "--allow-dirty: DIST/UNCOMMITTED does not list the change: $(cat "$work/dist/UNCOMMITTED" 2>&1)"
+[ "$failures" -eq 0 ] && ok "release.sh refuses uncommitted sources, and with --allow-dirty lists them in DIST/UNCOMMITTED"
 check_end

@@ -5,7 +5,9 @@
 # and DIST hold a whole release of the checkout's commit, made from clean
 # sources, it is kept, since building that commit again gives the same
 # bytes (which the check release.reproducible proves); otherwise
-# tools/release.sh --with-tests builds it. Its Debian packages are built
+# tools/release.sh --with-tests builds it, from the sources as they stand
+# (--allow-dirty: uncommitted changes are checked too, and the release
+# notes them in DIST/UNCOMMITTED). Its Debian packages are built
 # without their own run of the unit tests (nocheck): package.same-bytes
 # builds the same package in place with them, and gets the same bytes.
 #   release_once.sh BUILDS DIST
@@ -24,7 +26,7 @@ if [ -n "$commit" ] && [ -z "$changes" ] && [ -f "$stamp" ] &&
 fi
 rm -f "$stamp"
 DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
-  tools/release.sh --with-tests --builds "$builds" "$dist"
+  tools/release.sh --allow-dirty --with-tests --builds "$builds" "$dist"
 # The sources may have changed while it ran: the stamp names what it built
 # only when they are still that commit's.
 if [ -n "$commit" ] && [ "$(git rev-parse HEAD)" = "$commit" ] && [ -z "$(git status --porcelain)" ]; then

@@ -34,7 +34,9 @@ fi
 grep -q 'tests passed' "$work/builds-second/deb-amd64/build.log" &&
   fail "the second build, with DEB_BUILD_OPTIONS=nocheck, ran the unit tests"
 echo "the second build took $((SECONDS - started)) s"
-names_first=$(cd "$dist" && ls)
+# A release of uncommitted sources has a note of them beside its artifacts;
+# the second, from a copy that is no checkout, has none.
+names_first=$(cd "$dist" && ls | grep -vx UNCOMMITTED)
 names_second=$(cd "$work/dist-second" && ls)
 [ "$names_first" = "$names_second" ] || fail "different artifacts: $names_first / $names_second"
 for name in $names_first; do
