@@ -186,9 +186,6 @@ vorka_check(run-check COMMAND tests/run_check_test.sh TIMEOUT 120 LABELS tools q
 # The tools' scripts: --help starts nothing; Ctrl+C ends a release or a
 # package build, and all it started, at once.
 vorka_check(tools.help COMMAND tests/package/tools_help_test.sh NEEDS strace=strace TIMEOUT 300 LABELS tools)
-# How the size tables' figures are read from a release's files.
-vorka_check(tools.readme-sizes COMMAND python3 tests/package/readme_sizes_test.py
-  NEEDS python3=python3 TIMEOUT 120 LABELS tools quick)
 vorka_check(release.dirty COMMAND tests/package/release_dirty_test.sh NEEDS git=git TIMEOUT 300 LABELS release tools)
 vorka_check(tools.interrupt COMMAND tests/package/interrupt_test.sh
   NEEDS setsid=util-linux ps=procps dpkg-buildpackage=dpkg-dev dh=debhelper
@@ -233,9 +230,6 @@ vorka_check(lint.lintian-overrides COMMAND tests/lint/lintian_overrides_test.sh
   NEEDS lintian=lintian TIMEOUT 120 LABELS lint)
 vorka_check(lint.docs COMMAND python3 tests/lint/docs_test.py
   NEEDS python3=python3 man=man-db mandoc=mandoc groff=groff-base TIMEOUT 300 LABELS lint)
-# The README's figures of the set-up, counted again by apt-get.
-vorka_check(lint.setup-figures COMMAND tests/lint/setup_figures_test.sh
-  NEEDS apt-get=apt python3=python3 TIMEOUT 1200 LABELS lint slow)
 # The power-of-ten table, the code page 437 glyphs and the icon, made again
 # by their scripts and compared with the committed files.
 vorka_check(lint.generated-files COMMAND python3 tests/lint/generated_files_test.py

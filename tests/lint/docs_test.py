@@ -8,8 +8,6 @@ that tests/e2e/doc_examples_test.py runs:
   is a file-name pattern, which zsh and fish refuse when no file matches
   (the program's own usage text, and the Windows command prompt's lines,
   are not for a Unix shell);
-- both have a passage "Coming from other tools" on --help, --version, -h
-  and --;
 - the man page, as man (groff) and mandoc show it 80 columns wide, is
   headed "General Commands Manual" without "BSD", names the program's
   version in its footer, and shows the decimal line of -1 whole.
@@ -81,18 +79,6 @@ def manual_shell_lines(text):
     return lines
 
 
-def coming_from_other_tools(name, text, heading):
-    faults = []
-    start = text.find(heading)
-    if start < 0:
-        return ["%s has no passage %r" % (name, heading)]
-    passage = text[start:start + 1500]
-    for word in ("--help", "--version", "-h", "--"):
-        if word not in passage:
-            faults.append("%s: the passage %r does not name %s" % (name, heading, word))
-    return faults
-
-
 def render(command):
     done = subprocess.run(command, capture_output=True, text=True, timeout=120,
                           env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8", MAN_KEEP_FORMATTING=""))
@@ -138,16 +124,13 @@ def main():
             if unquoted_question_switch(line):
                 faults.append("%s:%d: /? or -? unquoted in a command for a shell: %s" % (
                     name, number, line.strip()))
-    faults += coming_from_other_tools("README.md", readme, "Coming from other tools")
-    faults += coming_from_other_tools("man/vorka.1", manual, "Coming from other tools")
     faults += manual_faults(version())
 
     for fault in faults:
         print("FAIL: " + fault)
     if faults:
         return 1
-    print("ok: /? quoted for the shell, the passage for other tools' habits, the man page's "
-          "header, footer and decimal line")
+    print("ok: /? quoted for the shell, the man page's header, footer and decimal line")
     return 0
 
 

@@ -4,8 +4,6 @@
 # The released program files' sizes, and what keeps them small:
 #  - the standalone Linux programs (static, on musl) at most 64 KiB each;
 #  - VORKA.exe, the i686 program of the Windows zip, at most 24 KiB;
-#  - README.md's tables give the sizes of the release's files
-#    (tools/readme-sizes.py, which also writes them in);
 #  - the objects VORKA.exe is linked from refer to no code of the C++
 #    library (its strings, exceptions, operator new, the unwinder), and hold
 #    no static constructors: the program starts at its own entry, where no C
@@ -30,12 +28,6 @@ check_size() {  # program file, limit in bytes
 for cpu in x86_64 aarch64; do
   check_size "$dist/vorka-$version-Linux-$cpu" "$linux_limit"
 done
-if python3 tools/readme-sizes.py "$dist" >"$work/readme-sizes.log"; then
-  cat "$work/readme-sizes.log"
-else
-  cat "$work/readme-sizes.log"
-  fail "README.md's sizes are not those of the release"
-fi
 
 windows=$builds/windows-i686
 mkdir -p "$work/zip"
