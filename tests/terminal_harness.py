@@ -20,6 +20,7 @@ import contextlib
 import fcntl
 import os
 import platform
+import re
 import select
 import shutil
 import signal
@@ -399,10 +400,24 @@ def guarded(run, *args):
 
 class Cases:
     """The report of a check's cases: "ok   TITLE", or "FAIL TITLE" with
-    each failure indented below it, and the count at the end."""
+    each failure indented below it, and the count at the end.
+
+    VORKA_CASE, a regular expression, runs only the cases whose titles it
+    matches (searched anywhere in the title): `VORKA_CASE='one row' ctest
+    -R '^terminal$'`. Matching no case fails, and so does a filter in the
+    full run (VORKA_FULL_RUN=1), where every case must run."""
 
     def __init__(self):
-        self.passed = self.failed = 0
+        self.passed = self.failed = self.left_out = 0
+        pattern = os.environ.get("VORKA_CASE", "")
+        self.wanted = re.compile(pattern) if pattern else None
+
+    def chosen(self, title):
+        """Whether the case is to run; one left out is counted."""
+        if self.wanted is None or self.wanted.search(title):
+            return True
+        self.left_out += 1
+        return False
 
     def report(self, title, failures):
         """Prints the case; whether it failed."""
@@ -416,13 +431,25 @@ class Cases:
         return bool(failures)
 
     def run(self, title, case, *args):
-        """Runs the case guarded and reports it; its failures."""
+        """Runs the case guarded and reports it; its failures. A case that
+        VORKA_CASE leaves out does not run and has none."""
+        if not self.chosen(title):
+            return []
         failures = guarded(case, *args)
         self.report(title, failures)
         return failures
 
     def exit_status(self):
-        print("%d of %d cases passed" % (self.passed, self.passed + self.failed))
+        ran = self.passed + self.failed
+        print("%d of %d cases passed" % (self.passed, ran))
+        if self.wanted is not None:
+            print("%d cases left out by VORKA_CASE=%r" % (self.left_out, self.wanted.pattern))
+            if os.environ.get("VORKA_FULL_RUN") == "1":
+                print("FAIL: VORKA_CASE leaves cases out, which the full run allows no check")
+                return 1
+            if ran == 0:
+                print("FAIL: VORKA_CASE=%r matches no case" % self.wanted.pattern)
+                return 1
         return 1 if self.failed else 0
 
 
