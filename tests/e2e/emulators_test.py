@@ -34,7 +34,10 @@ import terminal_test as model
 import terminal_harness as harness
 from expected_texts import banner, report
 
-DEADLINE_SECONDS = 20
+# Each run ends within a second on a quiet machine; the limit leaves room
+# for one whose every processor is busy (xterm.js under node took over 20 s
+# there).
+DEADLINE_SECONDS = 120
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 REPORT_5 = report("101", "5", " 5", "5", " 1")

@@ -39,8 +39,9 @@ import terminal_harness as harness
 from expected_texts import help_screen, report
 
 # Each run ends within a fraction of a second on a quiet machine; the limits
-# leave room for a busy one.
-DEADLINE_SECONDS = 60
+# leave room for a busy one (a program under qemu, with every processor
+# busy, kept tmux from answering for over 60 s).
+DEADLINE_SECONDS = 180
 # How long the screen must stay unchanged to count as settled.
 SETTLE_SECONDS = 0.3
 
