@@ -150,13 +150,14 @@ for configuration in "${configurations[@]}"; do
   cp "$dir/vorka" "$program"
   tools/make-notice.sh "$cpu" "$program-NOTICE.txt" "$dir/vorka.map"
   # The same in one archive, as a folder to unpack and use where it lies:
-  # the program as `vorka`, its man page, the completions, README and the
-  # notice.
+  # the program as `vorka`, its man page, the completions, a README of the
+  # folder's own (what goes where) and the notice.
   folder=vorka-$version-$cpu-linux-musl
   stage=$builds/archive-$cpu
   mkdir -p "$stage/$folder/completions"
   cp "$dir/vorka" "$stage/$folder/vorka"
-  cp man/vorka.1 README.md "$stage/$folder/"
+  cp man/vorka.1 "$stage/$folder/"
+  cp res/linux-archive-readme.txt "$stage/$folder/README.txt"
   cp "$program-NOTICE.txt" "$stage/$folder/NOTICE.txt"
   cp completions/vorka.bash completions/_vorka completions/vorka.fish "$stage/$folder/completions/"
   reproducible_tarball "$stage" "$folder" "$dist/$folder.tar.gz"

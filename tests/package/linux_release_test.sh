@@ -10,7 +10,7 @@
 # Runtime Library Exception, and nothing of glibc or of a licence that asks
 # for an offer of the sources; SHA256SUMS lists and verifies both files.
 # vorka-VERSION-CPU-linux-musl.tar.gz holds the folder of that name with
-# that program as vorka, the man page, the completions, README.md and the
+# that program as vorka, the man page, the completions, a README and the
 # notice, exactly these, as root's, with modes 755 and 644.
 # Exit status: 0 passed, 1 failed, 125 a tool is missing (prints SKIP).
 set -uo pipefail
@@ -66,7 +66,7 @@ for cpu in x86_64 aarch64; do
   # mode owner name, as tar lists them
   expected="drwxr-xr-x 0/0 $archive/
 -rw-r--r-- 0/0 $archive/NOTICE.txt
--rw-r--r-- 0/0 $archive/README.md
+-rw-r--r-- 0/0 $archive/README.txt
 drwxr-xr-x 0/0 $archive/completions/
 -rw-r--r-- 0/0 $archive/completions/_vorka
 -rw-r--r-- 0/0 $archive/completions/vorka.bash
@@ -80,7 +80,7 @@ drwxr-xr-x 0/0 $archive/completions/
   unpacked=$(mktemp -d "${VORKA_EVIDENCE:-${TMPDIR:-/tmp}}/archive-XXXXXX")
   tar -xzf "$dist/$archive.tar.gz" -C "$unpacked"
   # file in the archive | the file it is
-  for pair in "vorka|$dist/$program" "NOTICE.txt|$dist/$notice" "README.md|$source_dir/README.md" \
+  for pair in "vorka|$dist/$program" "NOTICE.txt|$dist/$notice" "README.txt|$source_dir/res/linux-archive-readme.txt" \
       "vorka.1|$source_dir/man/vorka.1" "completions/_vorka|$source_dir/completions/_vorka" \
       "completions/vorka.bash|$source_dir/completions/vorka.bash" \
       "completions/vorka.fish|$source_dir/completions/vorka.fish"; do
