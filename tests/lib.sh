@@ -71,7 +71,7 @@ dpkg_without_gtest() {
 
 # lintian as Debian's archive runs it, with every tag shown, on the files
 # given: prints the tags, less those that only whoever uploads Vorka to
-# Debian can clear (README.md, "Uploading to Debian"): the ITP bug that the
+# Debian can clear (RELEASING.md, "Uploading to Debian"): the ITP bug that the
 # first changelog entry closes, and the project's public home (Homepage,
 # the upstream metadata's Repository and Bug-Database, a watch line that
 # checks signed releases), which it does not have yet. lintian leaves
