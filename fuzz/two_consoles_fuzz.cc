@@ -24,6 +24,7 @@
 // Input layout: two bytes of columns, one of rows, then the arguments,
 // each ended by a zero byte (the last one by the input's end).
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,19 +160,33 @@ TerminalResult RunOnATerminal(const Run& run) {
     execv(VORKA_PROGRAM, argv.data());
     _exit(127);
   }
-  close(terminal);
+  // Read while the program runs, so that it never waits for room. The
+  // terminal is kept open here: when the last descriptor of a terminal
+  // closes, what is still on its way to the other side may be dropped.
+  // Once the program has ended, a mark written behind its output tells
+  // that everything before it has arrived. A program that never ends is
+  // caught by libFuzzer's time limit per input.
+  static constexpr std::string_view kMark = "<the end of the run>";
   TerminalResult result;
-  // Everything the program writes, until its end closes the terminal. A
-  // program that never ends is caught by libFuzzer's time limit per input.
-  for (;;) {
-    char buffer[4096];
+  char buffer[4096];
+  int wait_status = 0;
+  bool ended = false;
+  while (!ended || result.bytes.find(kMark) == std::string::npos) {
+    if (!ended && waitpid(child, &wait_status, WNOHANG) == child) {
+      ended = true;
+      if (write(terminal, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size())) {
+        FuzzFailure("%s: cannot write to the terminal", Describe(run).c_str());
+      }
+    }
+    pollfd readable{controller, POLLIN, 0};
+    if (poll(&readable, 1, 10) <= 0) continue;
     const ssize_t got = read(controller, buffer, sizeof buffer);
-    if (got <= 0) break;  // EIO: every descriptor of the terminal is closed
+    if (got <= 0) FuzzFailure("%s: the terminal failed", Describe(run).c_str());
     result.bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  result.bytes.erase(result.bytes.find(kMark));
+  close(terminal);
   close(controller);
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
   if (!WIFEXITED(wait_status)) {
     FuzzFailure("%s: the program ended by signal %d", Describe(run).c_str(), WTERMSIG(wait_status));
   }

@@ -182,8 +182,8 @@ fi
 tools/make-web-notice.sh "$builds/web.npm/node_modules/@xterm/xterm" "$page/NOTICE.txt"
 reproducible_zip "$builds/web" "$folder" "$dist/$folder.zip"
 
-# Every artifact, and no note about them.
-(cd "$dist" && find . -maxdepth 1 -type f ! -name UNCOMMITTED ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
+# Every artifact, and no note about them (UNCOMMITTED, the folder's own mark).
+(cd "$dist" && find . -maxdepth 1 -type f ! -name '.*' ! -name UNCOMMITTED ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
   xargs sha256sum -- >SHA256SUMS)
 echo "== $dist"
 (cd "$dist" && ls -l -- * && cat SHA256SUMS)
