@@ -23,6 +23,7 @@ import glob
 import json
 import os
 import platform
+import re
 import shutil
 import subprocess
 import sys
@@ -60,11 +61,18 @@ def read_reasons():
     return entries
 
 
-def compiled_files():
-    """The files of src/ that some object of the tree was compiled from or
-    read, from Ninja's record of each object's dependencies."""
-    deps = subprocess.run(["ninja", "-C", TREE, "-t", "deps"], check=True, text=True,
+def ninja(*arguments):
+    return subprocess.run(["ninja", "-C", TREE] + list(arguments), check=True, text=True,
                           capture_output=True).stdout
+
+
+def compiled_files():
+    """The files of src/ that some object of the tree is compiled from or
+    reads, from Ninja's record of each object's dependencies: of the objects
+    that the tree builds now, not of any it built once."""
+    objects = [line.split(": ")[0] for line in ninja("-t", "targets", "all").splitlines()
+               if line.split(": ")[0].endswith(".o")]
+    deps = ninja("-t", "deps", *objects)
     files = set()
     for line in deps.splitlines():
         if line.startswith(" "):
@@ -147,6 +155,7 @@ def summary(report):
     lines = [line for entry in report["files"] for line in entry["lines"]
              if not line["gcovr/noncode"]]
     branches = [branch for line in lines for branch in line["branches"]]
+
     def share(part, whole):
         return "%d of %d (%.1f %%)" % (part, whole, 100.0 * part / whole if whole else 100.0)
     return ["lines:    " + share(sum(1 for line in lines if line["count"] > 0), len(lines)),
@@ -171,12 +180,16 @@ def main():
 
 
 def report_coverage(evidence, keep):
-    if run(["cmake", "--preset", "coverage"]) or run(["cmake", "--build", "--preset", "coverage"]):
+    # Every object built anew, and counts from zero: the tree keeps the
+    # counts of its earlier runs, and the notes of objects it no longer
+    # builds, which gcovr would read.
+    for name in ("*.gcda", "*.gcno"):
+        for counts in glob.glob(os.path.join(TREE, "**", name), recursive=True):
+            os.remove(counts)
+    if (run(["cmake", "--preset", "coverage"]) or
+            run(["cmake", "--build", "--preset", "coverage", "--clean-first"])):
         print("FAIL: the coverage tree does not build")
         return 1
-    # Counts from zero: the tree keeps those of its earlier runs.
-    for counts in glob.glob(os.path.join(TREE, "**", "*.gcda"), recursive=True):
-        os.remove(counts)
     if run(["ctest", "--test-dir", TREE, "--output-on-failure", "-L", "^(unit|platform|terminal)$"]):
         print("FAIL: a test failed in the coverage tree (its terminal check's evidence is in %s)"
               % os.path.join(TREE, "evidence"))
@@ -185,7 +198,8 @@ def report_coverage(evidence, keep):
     data = os.path.join(evidence, "coverage.json")
     html = os.path.join(evidence, "html")
     os.makedirs(html)
-    gcovr = ["gcovr", "--root", SOURCE, "--filter", os.path.join(SOURCE, "src", ""), "--no-markers"]
+    gcovr = ["gcovr", "--root", SOURCE, "--filter", re.escape(os.path.join(SOURCE, "src", "")),
+             "--no-markers"]
     if (run(gcovr + ["--json", data, TREE]) or
             run(gcovr + ["--add-tracefile", data, "--txt", data + ".lines"]) or
             run(gcovr + ["--add-tracefile", data, "--branches", "--txt", data + ".branches"]) or
@@ -198,8 +212,8 @@ def report_coverage(evidence, keep):
 
     compiled = compiled_files()
     not_compiled = [path for path in all_code() if path not in compiled]
-    lines, files, failures = explain(read_reasons(), unreached_lines(report),
-                                                 not_compiled, compiled)
+    lines, files, failures = explain(read_reasons(), unreached_lines(report), not_compiled,
+                                     compiled)
     text = ["The coverage of src/ by the unit and platform tests and the terminal check,",
             "on %s %s, built by GCC at -O0 (the coverage preset)." % (platform.system(),
                                                                      platform.machine()),
