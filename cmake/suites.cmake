@@ -13,9 +13,9 @@
 #    fails) and turns a missing tool into a skip with its reason, or into a
 #    failure in the full run (VORKA_FULL_RUN=1).
 # Labels: unit, platform, terminal, completions, tools, lint, windows, web,
-# cross, wasm, package, release, standalone, fuzz, sanitizer, build, setup, slow,
-# and quick on the checks of the quick round beside this tree's unit and
-# platform cases. `ctest --preset dev -L LABEL` runs one suite.
+# cross, wasm, package, release, standalone, fuzz, sanitizer, coverage, build,
+# setup, slow, and quick on the checks of the quick round beside this tree's
+# unit and platform cases. `ctest --preset dev -L LABEL` runs one suite.
 
 set(VORKA_EVIDENCE_ROOT ${CMAKE_BINARY_DIR}/evidence)
 set(VORKA_RELEASE ${CMAKE_BINARY_DIR}/release)
@@ -192,6 +192,17 @@ vorka_check(tools.interrupt COMMAND tests/package/interrupt_test.sh
   TIMEOUT 900 LABELS tools slow)
 vorka_check(install COMMAND tests/e2e/install_test.sh ${CMAKE_BINARY_DIR}
   TIMEOUT 300 LABELS package)
+
+# ---------------------------------------------------------------- coverage
+# The line and branch coverage of src/ by this tree's unit and platform
+# cases and the terminal check, run again in a tree of their own (the
+# coverage preset, build-coverage/), with every line that no test reaches
+# and every file not compiled here under its reason from
+# tests/coverage/unreached.txt: the report in the evidence and, after every
+# run, in build-dev/coverage/.
+vorka_check(coverage COMMAND python3 tests/coverage/coverage_test.py ${CMAKE_BINARY_DIR}/coverage
+  NEEDS python3=python3 gcovr=gcovr gcov=gcc ninja=ninja-build tmux=tmux
+  TIMEOUT 1800 LABELS coverage RESOURCE_LOCK build-coverage)
 
 # ---------------------------------------------------------------- the web page
 # The page around the WebAssembly build of the program (web/, assembled by

@@ -329,6 +329,42 @@ TEST_F(TerminalTest, ClipsCellsToTheScreen) {
   EXPECT_EQ(told, (Texts{"TRUE (7, 4)-(9, 4)", "\x1b[7C\x1b[37;40mabc\r\x1b[0m"}));
 }
 
+// A region wholly off the screen draws nothing and says so, as the console
+// does, with its right edge left of its left or its bottom above its top;
+// an origin outside the buffer is refused.
+TEST_F(TerminalTest, DrawsNothingOffTheScreenOrFromOutsideTheBuffer) {
+  struct Case {
+    COORD origin;
+    SMALL_RECT region;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {COORD{0, 0}, SMALL_RECT{kColumns, kRows - 1, kColumns + 2, kRows - 1},
+       "TRUE (10, 4)-(9, 3)"},
+      {COORD{0, 0}, SMALL_RECT{0, kRows, 2, kRows}, "TRUE (0, 5)-(-1, 4)"},
+      {COORD{0, 0}, SMALL_RECT{-5, kRows - 1, -3, kRows - 1}, "TRUE (-5, 4)-(-6, 3)"},
+      {COORD{0, 0}, SMALL_RECT{0, -3, 2, -1}, "TRUE (0, -3)-(-1, -4)"},
+      {COORD{3, 0}, SMALL_RECT{0, kRows - 1, 2, kRows - 1}, "FALSE (0, 4)-(2, 4)"},
+      {COORD{0, 1}, SMALL_RECT{0, kRows - 1, 2, kRows - 1}, "FALSE (0, 4)-(2, 4)"},
+      {COORD{-1, 0}, SMALL_RECT{0, kRows - 1, 2, kRows - 1}, "FALSE (0, 4)-(2, 4)"},
+      {COORD{0, -1}, SMALL_RECT{0, kRows - 1, 2, kRows - 1}, "FALSE (0, 4)-(2, 4)"},
+  };
+  Texts expected;
+  const Texts told = DrawnOn([&](const Tell& tell) {
+    const auto cells = Cells("abc");
+    for (const Case& c : cases) {
+      SMALL_RECT region = c.region;
+      tell(Region(WriteConsoleOutputA(StandardOutput(), cells.data(), COORD{3, 1}, c.origin,
+                                      &region),
+                  region));
+    }
+    tell(Sent(Master()));
+  });
+  for (const Case& c : cases) expected.emplace_back(c.answer);
+  expected.emplace_back("");
+  EXPECT_EQ(told, expected);
+}
+
 TEST_F(TerminalTest, ScrollsWithALineFeedInTheFillColours) {
   const Texts told = DrawnOn([&](const Tell& tell) {
     CHAR_INFO fill{};

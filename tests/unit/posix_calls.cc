@@ -12,7 +12,11 @@
 extern "C" {
 int __real_ioctl(int fd, unsigned long request, ...);  // NOLINT(bugprone-reserved-identifier)
 ssize_t __real_write(int fd, const void* bytes, std::size_t size);  // NOLINT(bugprone-reserved-identifier)
+void* __real_malloc(std::size_t size);  // NOLINT(bugprone-reserved-identifier)
 [[noreturn]] void __real__exit(int status);  // NOLINT(bugprone-reserved-identifier)
+// GCC's coverage runtime, there only in a tree built with --coverage: the
+// counts are written at exit, which _exit skips.
+__attribute__((weak)) void __gcov_dump();  // NOLINT(bugprone-reserved-identifier)
 }
 
 namespace {
@@ -20,6 +24,7 @@ namespace {
 constexpr int kCountedDescriptors = 64;
 std::atomic<int> ioctl_calls[kCountedDescriptors];
 std::atomic<int> write_calls[kCountedDescriptors];
+std::atomic<int> malloc_calls{0};
 
 std::atomic<int> misbehaving_fd{-1};
 std::size_t most_bytes_per_write = 0;
@@ -37,6 +42,7 @@ namespace posix_calls {
 
 int IoctlCalls(int fd) { return fd >= 0 && fd < kCountedDescriptors ? ioctl_calls[fd].load() : 0; }
 int WriteCalls(int fd) { return fd >= 0 && fd < kCountedDescriptors ? write_calls[fd].load() : 0; }
+int MallocCalls() { return malloc_calls.load(); }
 
 void ForgetCalls() {
   for (int fd = 0; fd < kCountedDescriptors; ++fd) {
@@ -84,6 +90,11 @@ ssize_t __wrap_write(int fd, const void* bytes, std::size_t size) {  // NOLINT(b
   return __real_write(fd, bytes, size);
 }
 
+void* __wrap_malloc(std::size_t size) {  // NOLINT(bugprone-reserved-identifier)
+  ++malloc_calls;
+  return __real_malloc(size);
+}
+
 [[noreturn]] void __wrap__exit(int status) {  // NOLINT(bugprone-reserved-identifier)
   if (report_fd >= 0) {
     const std::string counts = "ioctl " + std::to_string(posix_calls::IoctlCalls(0)) + " " +
@@ -94,6 +105,7 @@ ssize_t __wrap_write(int fd, const void* bytes, std::size_t size) {  // NOLINT(b
                                std::to_string(posix_calls::WriteCalls(2));
     __real_write(report_fd, counts.data(), counts.size());
   }
+  if (__gcov_dump != nullptr) __gcov_dump();
   __real__exit(status);
 }
 

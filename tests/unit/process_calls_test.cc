@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "posix_calls.h"
 #include "process_calls.h"
 #include "winapi.h"
 
@@ -69,16 +70,26 @@ TEST(CommandLine, IsRebuiltFromTheArgumentsHandedOver) {
   EXPECT_STREQ(GetCommandLineA(), "vorka \"a b\" \"\" c\td");
 }
 
-// A line too long for the static room of 512 bytes goes to the heap, and a
-// short one after it back to the room, whole each time ("vorka ", the value
-// and the zero: 512 bytes for a value of 505).
-TEST(CommandLine, LongAndShortLinesFollowEachOther) {
-  for (const std::size_t length : {std::size_t{10}, std::size_t{505}, std::size_t{506},
-                                   std::size_t{100000}, std::size_t{3}}) {
-    const std::string value(length, 'v');
+// The command line is kept in a static room of 512 bytes, its zero
+// included, and takes the heap only when it does not fit there: one block,
+// and back to the room for a short line after a long one, whole each time.
+TEST(CommandLine, TakesTheHeapOnlyBeyondItsStaticRoom) {
+  constexpr std::size_t kRoom = 512;
+  struct Case {
+    std::size_t bytes;  // "vorka ", the value and the zero
+    int heap_blocks;
+  };
+  const Case cases[] = {{17, 0},     {kRoom - 1, 0}, {kRoom, 0}, {kRoom + 1, 1},
+                        {100007, 1}, {10, 0},        {kRoom, 0}};
+  for (const Case& c : cases) {
+    const std::string value(c.bytes - 7, 'v');
     const char* const argv[] = {"vorka", value.c_str()};
-    ASSERT_TRUE(RememberProcessArguments(2, argv)) << length;
-    EXPECT_TRUE(GetCommandLineA() == "vorka " + value) << length;
+    const int calls_before = posix_calls::MallocCalls();
+    ASSERT_TRUE(RememberProcessArguments(2, argv)) << c.bytes << " bytes";
+    const int heap_blocks = posix_calls::MallocCalls() - calls_before;
+    EXPECT_EQ(heap_blocks, c.heap_blocks) << c.bytes << " bytes";
+    EXPECT_EQ(std::strlen(GetCommandLineA()) + 1, c.bytes);
+    EXPECT_TRUE(GetCommandLineA() == "vorka " + value) << c.bytes << " bytes";
   }
 }
 

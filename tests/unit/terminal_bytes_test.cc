@@ -180,6 +180,27 @@ TEST(AppendCellsAt, ControlBytesAreDrawnNeverObeyed) {
   }
 }
 
+// Each scroll's line feed goes out in its own fill's colours: owed ones of
+// one fill wait together, and a fill of other colours sends them first.
+TEST(AppendScroll, EachLineFeedInItsFillsColours) {
+  struct Case {
+    std::vector<WORD> fills;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {{7, 7}, "\x1b[37;40m\n\n\r\x1b[0m"},
+      {{7, 0x17}, "\x1b[37;40m\n\x1b[37;44m\n\r\x1b[0m"},
+      {{0x17, 0x17, 7}, "\x1b[37;44m\n\n\x1b[37;40m\n\r\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    TerminalCursor cursor;
+    TerminalOutput out;
+    for (const WORD fill : c.fills) AppendScroll(out, cursor, fill);
+    AppendRunEnd(out, cursor, 0, 0);
+    EXPECT_EQ(out.Held(), c.bytes) << c.fills.size() << " scrolls, the last in " << c.fills.back();
+  }
+}
+
 // The run's end: the cursor where the console has it, and the terminal's
 // own colours back behind the last carriage return, where no lone carriage
 // return can take them away.

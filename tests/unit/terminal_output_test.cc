@@ -91,6 +91,39 @@ TEST_F(WriteAllTest, TerminalOutputWritesWhenFullAndAtFlushInOrder) {
   EXPECT_TRUE(received == sent);
 }
 
+// Each write takes a full buffer, and Flush the rest, whether the bytes come
+// one at a time or in pieces that fill the buffer exactly or go past it.
+TEST_F(WriteAllTest, TerminalOutputWritesFullBuffersThenTheRest) {
+  constexpr std::size_t kCapacity = TerminalOutput::kCapacity;
+  std::string sent;
+  for (std::size_t i = 0; i < 3 * kCapacity + 1; ++i) sent += static_cast<char>('a' + i % 26);
+  // Read back what arrived, never waiting for more.
+  ASSERT_EQ(fcntl(ReadEnd(), F_SETFL, O_NONBLOCK), 0);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, kCapacity, kCapacity + 1}) {
+    posix_calls::ForgetCalls();
+    {
+      TerminalOutput out;
+      out.SetDescriptor(WriteEnd());
+      for (std::size_t at = 0; at < sent.size(); at += piece) {
+        if (piece == 1) {
+          out.Append(sent[at]);
+        } else {
+          out.Append(std::string_view(sent).substr(at, piece));
+        }
+      }
+      EXPECT_EQ(posix_calls::WriteCalls(WriteEnd()), 3) << "pieces of " << piece;
+      EXPECT_EQ(out.Held().size(), 1u) << "pieces of " << piece;
+      EXPECT_TRUE(out.Flush());
+    }
+    EXPECT_EQ(posix_calls::WriteCalls(WriteEnd()), 4) << "pieces of " << piece;
+    std::string received(sent.size() + 1, '\0');
+    EXPECT_EQ(read(ReadEnd(), received.data(), received.size()),
+              static_cast<ssize_t>(sent.size())) << "pieces of " << piece;
+    received.resize(sent.size());
+    EXPECT_TRUE(received == sent) << "pieces of " << piece;
+  }
+}
+
 // A pipe whose reading end is closed, with SIGPIPE ignored: every write
 // fails for good.
 class BrokenPipeTest : public testing::Test {
