@@ -10,6 +10,7 @@
 namespace {
 
 TEST(CommandLine, SkipProgramNameCutsTheTail) {
+  using namespace std::string_literals;
   struct Case {
     std::string line, tail;
   } cases[] = {
@@ -27,18 +28,10 @@ TEST(CommandLine, SkipProgramNameCutsTheTail) {
       {"vork\xE4 5", "5"},        // bytes above 127 belong to the name
       {"", ""},
       {"\"\" 7", "7"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SkipProgramName(c.line), c.tail) << c.line;
-}
-
-// The name's edges: names of one and two bytes, quoted and not, and each
-// kind of byte where the name ends or goes on: the blank, the tab, other
-// bytes below 33 (the zero byte too), the byte 33, bytes of 128 and above.
-TEST(CommandLine, SkipProgramNameAtTheEdgesOfTheName) {
-  using namespace std::string_literals;
-  struct Case {
-    std::string line, tail;
-  } cases[] = {
+      // The name's edges: names of one and two bytes, quoted and not, and
+      // each kind of byte where the name ends or goes on: the blank, the
+      // tab, other bytes below 33 (the zero byte too), the byte 33, bytes
+      // of 128 and above.
       {"v", ""},
       {"v 5", "5"},
       {"v   5", "5"},
