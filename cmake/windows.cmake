@@ -15,6 +15,15 @@ set_property(SOURCE res/vorka.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_
 target_link_options(vorka PRIVATE -static -static-libgcc -static-libstdc++ -mconsole)
 # No link time in the file header: the same sources give the same bytes.
 target_link_options(vorka PRIVATE -Wl,--no-insert-timestamp)
+# The 32-bit program says in its header that it has no exception handlers
+# (NO_SEH): the system then dispatches no exception to a handler address
+# found on the stack, which is how an overwritten handler record would take
+# control. It has none of its own to list (it throws nothing and is built
+# without unwind tables), so SafeSEH's table would be empty anyway. (The
+# 64-bit program's handlers are in tables of the file, not on the stack.)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  target_link_options(vorka PRIVATE -Wl,--no-seh)
+endif()
 
 if(NOT VORKA_BUILD_TESTS)
   return()
