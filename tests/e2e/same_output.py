@@ -31,15 +31,15 @@ COLUMNS, ROWS = 80, 24
 DEADLINE_SECONDS = 20
 
 
-def run(command, on_terminal):
+def run(command, on_terminal, env=None):
     """(exit status, bytes written to the terminal)."""
     if on_terminal:
         with harness.Pty(COLUMNS, ROWS) as pty:
             pty.pass_output_as_written()
-            done = pty.run(command, DEADLINE_SECONDS).ended()
+            done = pty.run(command, DEADLINE_SECONDS, env=env).ended()
         return done.status, done.output
     done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, timeout=60, check=False)
+                          stderr=subprocess.DEVNULL, timeout=60, check=False, env=env)
     return done.returncode, b""
 
 
