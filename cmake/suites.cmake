@@ -361,21 +361,27 @@ vorka_check(standalone.x86_64.memory-limits
   COMMAND python3 tests/e2e/memory_limits_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
   NEEDS python3=python3 TIMEOUT 300 LABELS standalone slow FIXTURES_REQUIRED release)
 # The system calls of a run, without a terminal and in a tmux pane: the
-# standalone program's few, and glibc's programs (this tree's, static, and
-# the package's, dynamic) only a few more than a program that returns 0.
+# standalone program (musl), this tree's (static glibc) and the package's
+# (dynamic glibc), each only a few more than a program of the same linking
+# that returns 0.
 vorka_check(release.syscalls
   COMMAND python3 tests/e2e/syscalls_test.py
     --musl ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+    --musl-toolchain ${CMAKE_SOURCE_DIR}/cmake/toolchain-linux-musl-x86_64.cmake
     --static $<TARGET_FILE:vorka> --deb ${VORKA_RELEASE}/dist/vorka_${VORKA_DEBIAN_VERSION}_amd64.deb
     --cxx ${CMAKE_CXX_COMPILER}
   NEEDS python3=python3 strace=strace tmux=tmux readelf=binutils dpkg-deb=dpkg
-        dpkg-buildflags=dpkg-dev
+        dpkg-buildflags=dpkg-dev cmake=cmake ninja=ninja-build
+        /usr/lib/x86_64-linux-musl/rcrt1.o=musl-dev
   TIMEOUT 600 LABELS standalone release package FIXTURES_REQUIRED release)
 # Its page faults, no more than a static musl program's that writes the
-# same bytes (cmake/linux-musl.cmake lays the program out for that).
+# same bytes, linked the same way (cmake/linux-musl.cmake lays the program
+# out for that).
 vorka_check(standalone.page-faults
   COMMAND python3 tests/e2e/page_faults_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
-  NEEDS python3=python3 musl-gcc=musl-tools cc=gcc readelf=binutils
+    ${CMAKE_SOURCE_DIR}/cmake/toolchain-linux-musl-x86_64.cmake
+  NEEDS python3=python3 cc=gcc readelf=binutils cmake=cmake ninja=ninja-build
+        /usr/lib/x86_64-linux-musl/rcrt1.o=musl-dev
   TIMEOUT 600 LABELS standalone release FIXTURES_REQUIRED release)
 
 # The Windows programs under Wine: the release's own build trees, which
