@@ -374,6 +374,22 @@ vorka_check(release.syscalls
         dpkg-buildflags=dpkg-dev cmake=cmake ninja=ninja-build
         /usr/lib/x86_64-linux-musl/rcrt1.o=musl-dev
   TIMEOUT 600 LABELS standalone release package FIXTURES_REQUIRED release)
+# The hardening of the Linux programs the project links itself: the
+# standalone programs of the release and README's build line (PIE, NX,
+# canaries in Vorka's own code, signed returns on arm64, RELRO where glibc
+# applies it), and that the checker fails programs without them. The
+# Debian packages' programs: package.amd64 and package.arm64; the Windows
+# programs' header flags: package.windows-zips.
+set(vorka_hardening_programs)
+foreach(cpu IN ITEMS x86_64 aarch64)
+  list(APPEND vorka_hardening_programs --program ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-${cpu}
+    ${VORKA_RELEASE}/builds/linux-musl-${cpu}/vorka.map ${cpu} musl)
+endforeach()
+vorka_check(release.hardening
+  COMMAND python3 tests/package/hardening_test.py ${vorka_hardening_programs} --readme-build
+  NEEDS python3=python3 readelf=binutils objdump=binutils gcc=gcc cmake=cmake ninja=ninja-build
+        aarch64-linux-gnu-objdump=binutils-aarch64-linux-gnu
+  TIMEOUT 900 LABELS release standalone FIXTURES_REQUIRED release)
 # Its page faults, no more than a static musl program's that writes the
 # same bytes, linked the same way (cmake/linux-musl.cmake lays the program
 # out for that).
