@@ -48,6 +48,18 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32 AND NOT APPLE
   # its code): static-pie, which the C library's own start-up relocates.
   check_linker_flag(CXX -static-pie VORKA_LINKER_TAKES_STATIC_PIE)
 endif()
+if(WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  # VORKA.exe: the canaries, whose value the program's own entry seeds
+  # (src/platform/win32/stack_guard.h). No stack probes: Windows commits the
+  # stack a page at a time through its guard page, and the compiler already
+  # probes each page of a frame larger than one (___chkstk_ms). ASLR and
+  # the data never executed are the linker's defaults, and NO_SEH is set
+  # for the 32-bit program (cmake/windows.cmake).
+  check_cxx_compiler_flag(-fstack-protector-strong VORKA_CXX_TAKES_fstack_protector_strong)
+  if(VORKA_CXX_TAKES_fstack_protector_strong)
+    list(APPEND vorka_hardening_options -fstack-protector-strong)
+  endif()
+endif()
 if(NOT MSVC)
   check_linker_flag(CXX -static VORKA_LINKER_TAKES_STATIC)
   check_linker_flag(CXX -s VORKA_LINKER_TAKES_STRIP)

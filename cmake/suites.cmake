@@ -377,9 +377,11 @@ vorka_check(release.syscalls
 # The hardening of the Linux programs the project links itself: the
 # standalone programs of the release and README's build line (PIE, NX,
 # canaries in Vorka's own code, signed returns on arm64, RELRO where glibc
-# applies it), and that the checker fails programs without them. The
-# Debian packages' programs: package.amd64 and package.arm64; the Windows
-# programs' header flags: package.windows-zips.
+# applies it), the canaries in the Windows programs' objects, and that the
+# checker fails programs without them. The Debian packages' programs:
+# package.amd64 and package.arm64; the Windows programs' header flags:
+# package.windows-zips; the seeding of their canaries: stack_guard.seeded
+# in the Windows trees' tests (windows.x86_64, windows.i686).
 set(vorka_hardening_programs)
 foreach(cpu IN ITEMS x86_64 aarch64)
   list(APPEND vorka_hardening_programs --program ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-${cpu}
@@ -387,8 +389,11 @@ foreach(cpu IN ITEMS x86_64 aarch64)
 endforeach()
 vorka_check(release.hardening
   COMMAND python3 tests/package/hardening_test.py ${vorka_hardening_programs} --readme-build
+    --windows-build ${VORKA_RELEASE}/builds/windows-i686 i686
+    --windows-build ${VORKA_RELEASE}/builds/windows-x86_64 x86_64
   NEEDS python3=python3 readelf=binutils objdump=binutils gcc=gcc cmake=cmake ninja=ninja-build
         aarch64-linux-gnu-objdump=binutils-aarch64-linux-gnu
+        i686-w64-mingw32-nm=binutils-mingw-w64-i686 x86_64-w64-mingw32-nm=binutils-mingw-w64-x86-64
   TIMEOUT 900 LABELS release standalone FIXTURES_REQUIRED release)
 # Its page faults, no more than a static musl program's that writes the
 # same bytes, linked the same way (cmake/linux-musl.cmake lays the program

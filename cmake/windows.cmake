@@ -29,6 +29,18 @@ if(NOT VORKA_BUILD_TESTS)
   return()
 endif()
 
+# The program's entry, and its seeding of the stack canaries, with a
+# stand-in for the program's start-up that only prints the canaries' value
+# (tests/windows/stack_guard_probe.cc), built as VORKA.exe is.
+if(VORKA_STANDALONE)
+  add_executable(vorka_stack_guard_probe src/platform/win32/main_win32.cc src/platform/win32/stack_guard.cc
+    tests/windows/stack_guard_probe.cc)
+  target_include_directories(vorka_stack_guard_probe PRIVATE src src/platform/win32)
+  target_compile_options(vorka_stack_guard_probe PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
+  target_link_options(vorka_stack_guard_probe PRIVATE -static -mconsole -nostartfiles)
+  vorka_harden_objects(vorka_stack_guard_probe)
+endif()
+
 # The unit tests link tests/unit/fake_winapi.cc, an in-memory console that defines
 # the console and process calls itself; beside the dllimport declarations of
 # <windows.h> those definitions clash. So the libraries that call the API are

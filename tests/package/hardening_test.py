@@ -18,12 +18,16 @@ folder), which tells Vorka's own code from the C library's:
 - read-only relocations where the C library applies them (glibc's start-up
   of a static-pie program does, musl's does not): a GNU_RELRO header.
 
-(The Debian packages' programs: tests/package/package_test.sh; the Windows
-programs' header flags: tests/package/windows_exe.py.)
+And of the Windows programs, whose header flags tests/package/windows_exe.py
+checks: the objects VORKA.exe is linked from (in its build folder) call
+__stack_chk_fail, the canaries that the program's entry seeds (the check
+stack_guard.seeded of the Windows trees proves the seeding under Wine).
+(The Debian packages' programs: tests/package/package_test.sh.)
 
     hardening_test.py [--program PROGRAM MAP CPU LIBC]... [--readme-build]
+                      [--windows-build BUILD CPU]...
 
-CPU is x86_64 or aarch64, LIBC musl or glibc. --readme-build builds the
+CPU is x86_64 or aarch64 (i686 or x86_64 for Windows), LIBC musl or glibc. --readme-build builds the
 default preset, as README's build line does, into a folder of the check's
 own and checks its program. Before them, the checker itself: it must fail
 programs built without each of these (not position-independent, without
@@ -156,6 +160,24 @@ def check_program(program, map_file, cpu, libc):
     return failures, found
 
 
+def check_windows_objects(build, cpu):
+    """The failures of the objects of VORKA.exe in its build folder, and
+    what was found."""
+    objects = []
+    for folder, _, files in os.walk(os.path.join(build, "CMakeFiles")):
+        if re.search(r"/vorka(_convert_parts|_convert|_console|_front|_startup)?\.dir(/|$)", folder):
+            objects += [os.path.join(folder, name) for name in files if name.endswith(".obj")]
+    if len(objects) < 5:
+        return ["only %d objects of the program in %s" % (len(objects), build)], []
+    prefix = "_" if cpu == "i686" else ""
+    protected = [name for name in sorted(objects)
+                 if re.search(r"\bU %s__stack_chk_fail$" % prefix,
+                              run(["%s-w64-mingw32-nm" % cpu, "-u", name]), re.M)]
+    failures = [] if protected else ["no object of the program has a stack canary (none calls "
+                                     "__stack_chk_fail)"]
+    return failures, ["%d of its %d objects with canaries" % (len(protected), len(objects))]
+
+
 def self_test(work, cases):
     """The checker fails a program built without each protection."""
     source = os.path.join(work, "guarded.c")
@@ -210,9 +232,13 @@ def main():
     parser.add_argument("--program", nargs=4, action="append", default=[],
                         metavar=("PROGRAM", "MAP", "CPU", "LIBC"))
     parser.add_argument("--readme-build", action="store_true")
+    parser.add_argument("--windows-build", nargs=2, action="append", default=[],
+                        metavar=("BUILD", "CPU"))
     options = parser.parse_args()
     cpus = {cpu for _, _, cpu, _ in options.program} | {"x86_64"}
-    for tool in ["readelf", "gcc", "cmake"] + [OBJDUMP[cpu] for cpu in cpus]:
+    tools = ["readelf", "gcc", "cmake"] + [OBJDUMP[cpu] for cpu in cpus]
+    tools += ["%s-w64-mingw32-nm" % cpu for _, cpu in options.windows_build]
+    for tool in tools:
         if shutil.which(tool) is None:
             return harness.skip("%s is missing" % tool)
     harness.exit_on_signals()
@@ -232,6 +258,9 @@ def main():
             cases.report("%s (%s, %s): PIE, static, NX, canaries%s; %s" % (
                 title, cpu, libc, ", signed returns" if cpu == "aarch64" else "",
                 ", ".join(found)), failures)
+        for build, cpu in options.windows_build:
+            failures, found = check_windows_objects(build, cpu)
+            cases.report("VORKA.exe (%s): canaries; %s" % (cpu, ", ".join(found)), failures)
     return cases.exit_status()
 
 
