@@ -282,6 +282,16 @@ vorka_check(release.sizes COMMAND tests/package/sizes_test.sh ${VORKA_RELEASE}/d
 vorka_check(release.reproducible COMMAND tests/package/release_reproducible_test.sh ${VORKA_RELEASE}/dist
   NEEDS faketime=faketime TIMEOUT 2400 LABELS release slow FIXTURES_REQUIRED release
   RESOURCE_LOCK release)
+# The release's bill of materials, validated by the CycloneDX schemas of
+# npm's @cyclonedx/cyclonedx-library (tests/package/sbom, its lock file)
+# and read against SHA256SUMS and this machine's packages; and SHA256SUMS
+# signed with a throwaway key and checked as a user checks it.
+vorka_check(release.sbom COMMAND python3 tests/package/sbom_test.py ${VORKA_RELEASE}/dist
+  NEEDS python3=python3 node=nodejs npm=npm dpkg-query=dpkg TIMEOUT 600 LABELS release
+  FIXTURES_REQUIRED release)
+vorka_check(release.signature COMMAND tests/package/release_signature_test.sh ${VORKA_RELEASE}/dist
+  NEEDS gpg=gpg gpg-agent=gpg-agent gpgconf=gpgconf TIMEOUT 300 LABELS release
+  FIXTURES_REQUIRED release)
 vorka_check(package.windows-zips COMMAND tests/package/windows_zips_test.sh ${VORKA_RELEASE}/dist
   NEEDS python3=python3 i686-w64-mingw32-objdump=binutils-mingw-w64-i686
   TIMEOUT 300 LABELS package windows FIXTURES_REQUIRED release)

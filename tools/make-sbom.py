@@ -193,7 +193,8 @@ def main():
     maps["-web.zip"] = os.path.join(builds, "wasm32-wasi", "vorka.map")
 
     artifacts = sorted(name for name in os.listdir(dist)
-                       if name != "SHA256SUMS" and not name.startswith("SHA256SUMS.")
+                       if not name.startswith(".") and name != "SHA256SUMS"
+                       and not name.startswith("SHA256SUMS.")
                        and not name.endswith(".buildinfo") and name != os.path.basename(output))
     components, checksums = [], []
     for name in artifacts:
