@@ -14,13 +14,13 @@ let invalid = 0
 for (const path of process.argv.slice(2)) {
   const text = readFileSync(path, 'utf8')
   const version = JSON.parse(text).specVersion
-  const spec = Object.values(Spec.Version).find((known) => known === version)
-  if (spec === undefined) {
+  const schema = Object.values(Spec.Version).find((known) => known === version)
+  if (schema === undefined) {
     console.log(`FAIL ${path}: no schema for specVersion ${version}`)
     invalid += 1
     continue
   }
-  const errors = await new Validation.JsonStrictValidator(spec).validate(text)
+  const errors = await new Validation.JsonStrictValidator(schema).validate(text)
   if (errors === null) {
     console.log(`ok   ${path}: valid CycloneDX ${version}`)
   } else {
