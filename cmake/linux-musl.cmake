@@ -68,14 +68,17 @@ file(WRITE ${vorka_musl_specs} "${vorka_specs}")
 # The segments are laid out for a run that touches as few pages as a program
 # that only writes its bytes (the standalone.page-faults check):
 # - no read-only-after-relocation segment (-z norelro): musl's start-up of a
-#   static program never makes it read-only, and on arm64, whose pages may
-#   be 64 KiB, the linker pads the file up to such a page boundary for it;
+#   static program, static-pie too, never makes it read-only, and on arm64,
+#   whose pages may be 64 KiB, the linker pads the file up to such a page
+#   boundary for it. (What it would cover is little: the program keeps no
+#   table of pointers, cp437.h, and relocates a few words at start-up.)
 # - code, read-only data and headers in one segment (-z noseparate-code):
 #   one mapping, which the kernel maps around the first fault, where three
-#   segments fault three times; the file loses the padding between them.
-#   None of it is writable: the headers and read-only data are executable,
-#   which gives an attacker who already controls the program's flow no
-#   more than the code itself does.
+#   segments fault three times; the file loses the padding between them, a
+#   page on x86-64 and on arm64 up to 64 KiB for each segment, which would
+#   take the arm64 program past its 64 KiB. None of it is writable: the
+#   headers and read-only data are executable, which gives an attacker who
+#   already controls the program's flow no more than the code does.
 # Every program of the build links so (the compiler's own checks too, which
 # could not link dynamically with musl's headers and glibc's C++ library).
 set(CMAKE_EXE_LINKER_FLAGS_INIT
