@@ -44,9 +44,6 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32 AND NOT APPLE
       list(APPEND vorka_hardening_options ${flag})
     endif()
   endforeach()
-  # The program loaded at a random address, as a shared library is (ASLR of
-  # its code): static-pie, which the C library's own start-up relocates.
-  check_linker_flag(CXX -static-pie VORKA_LINKER_TAKES_STATIC_PIE)
 endif()
 if(WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # VORKA.exe: the canaries, whose value the program's own entry seeds
@@ -63,6 +60,19 @@ endif()
 if(NOT MSVC)
   check_linker_flag(CXX -static VORKA_LINKER_TAKES_STATIC)
   check_linker_flag(CXX -s VORKA_LINKER_TAKES_STRIP)
+endif()
+# The program loaded at a random address, as a shared library is (ASLR of
+# its code): static-pie, which the C library's own start-up relocates;
+# only where a static program can be linked at all (not under the
+# sanitizers, whose runtimes are shared libraries), and not where the
+# toolchain links every program statically already (the cross builds run
+# under qemu, cmake/toolchain-linux-*.cmake): beside its -static, GCC
+# gives the program the start-up of neither.
+if(vorka_hardened_elf AND VORKA_LINKER_TAKES_STATIC
+    AND NOT " ${CMAKE_EXE_LINKER_FLAGS} " MATCHES " -static ")
+  check_linker_flag(CXX -static-pie VORKA_LINKER_TAKES_STATIC_PIE)
+else()
+  set(VORKA_LINKER_TAKES_STATIC_PIE OFF)
 endif()
 
 function(vorka_harden_objects)
