@@ -94,7 +94,8 @@ def process_section(out):
     vorka, trivial, ratio, runs, rounds, _ = hyperfine_rounds("hyperfine-*.json", "trivial")
     ratio_ok = ratio <= TARGET_PROCESS_RATIO
     out.append("`build/vorka /h ff` with standard output not a terminal (so nothing is drawn) "
-               "against a statically linked C program that only returns 0 (bench/trivial.c), "
+               "against a statically linked C program that only returns 0 (bench/trivial.c, "
+               "linked as the program is: static-pie with the same canaries, tests/e2e/alike), "
                "hyperfine, %d runs each in %d rounds, each program going first in every other "
                "round:\n" % (runs, rounds))
     out.append("| Program | Median wall time ms |")
@@ -174,7 +175,9 @@ def process_section(out):
                "measured above. Without a terminal: hyperfine, %d runs each in %d rounds, against "
                "bench/trivial.c built statically with the same C library, and against the floor, "
                "a static musl program that does what vorka does there (writes nothing, ends with "
-               "status 255), in the same rounds as the glibc pair. In the tmux terminal: the same "
+               "status 255), in the same rounds as the glibc pair; each linked as the program is, "
+               "with its toolchain file, static-pie with the same canaries (tests/e2e/alike). In "
+               "the tmux terminal: the same "
                "%d turns as above, against the static glibc trivial program, and against a static "
                "musl program that writes the bytes vorka writes for `/h ff` on an 80x24 terminal "
                "in one write (tests/e2e/same_output.py records them).\n"

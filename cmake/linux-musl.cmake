@@ -42,26 +42,47 @@ list(APPEND vorka_musl_flags "-isystem ${vorka_musl_builtin}" "-isystem ${vorka_
 # GCC's C++ headers (bits/os_defines.h) test glibc's version with
 # __GLIBC_PREREQ, which musl does not define: no glibc version is at hand.
 list(APPEND vorka_musl_flags "'-D__GLIBC_PREREQ(major,minor)=0'")
-# Position-dependent code, as a static program is loaded at its one address:
-# tables of pointers (the code page 437 glyphs) then go with the read-only
-# data instead of into a writable segment of their own, and the code is a
-# little smaller.
-list(APPEND vorka_musl_flags -fno-pie)
 list(JOIN vorka_musl_flags " " CMAKE_CXX_FLAGS_INIT)
 
-# musl's start-up files and C library in place of glibc's (the GCC specs file that
-# musl-dev gives its musl-gcc), statically: the program runs on any Linux.
+# musl's start-up files and C library in place of glibc's: the GCC specs file
+# that musl-dev gives its musl-gcc, with musl's start-up for a static-pie
+# program (rcrt1.o, which relocates the program to where the kernel loaded
+# it before anything else runs) and GCC's own link options for -static-pie,
+# which that file leaves out. The program runs on any Linux.
+set(vorka_musl_specs ${CMAKE_BINARY_DIR}/musl-gcc-static-pie.specs)
+file(READ ${vorka_musl_libraries}/musl-gcc.specs vorka_specs)
+set(vorka_musl_loader "-dynamic-linker /lib/ld-musl-${CMAKE_SYSTEM_PROCESSOR}.so.1")
+set(vorka_musl_start "${vorka_musl_libraries}/Scrt1.o")
+foreach(text IN ITEMS vorka_musl_loader vorka_musl_start)
+  string(FIND "${vorka_specs}" "${${text}}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${vorka_musl_libraries}/musl-gcc.specs does not say '${${text}}'")
+  endif()
+endforeach()
+string(REPLACE "${vorka_musl_start}" "%{static-pie:${vorka_musl_libraries}/rcrt1.o;:${vorka_musl_start}}"
+  vorka_specs "${vorka_specs}")
+string(REPLACE "${vorka_musl_loader}"
+  "%{!static-pie:${vorka_musl_loader}} %{static-pie:-static -pie --no-dynamic-linker -z text}"
+  vorka_specs "${vorka_specs}")
+file(WRITE ${vorka_musl_specs} "${vorka_specs}")
 # The segments are laid out for a run that touches as few pages as a program
 # that only writes its bytes (the standalone.page-faults check):
-# - no read-only-after-relocation segment (-z norelro): in a static program
-#   musl's start-up never makes it read-only, and on arm64, whose pages may
-#   be 64 KiB, the linker pads the file up to such a page boundary for it;
+# - no read-only-after-relocation segment (-z norelro): musl's start-up of a
+#   static program, static-pie too, never makes it read-only, and on arm64,
+#   whose pages may be 64 KiB, the linker pads the file up to such a page
+#   boundary for it. (What it would cover is little: the program keeps no
+#   table of pointers, cp437.h, and relocates a few words at start-up.)
 # - code, read-only data and headers in one segment (-z noseparate-code):
 #   one mapping, which the kernel maps around the first fault, where three
-#   segments fault three times; the file loses the padding between them;
-# - not position-independent (-no-pie, with -fno-pie above).
+#   segments fault three times; the file loses the padding between them, a
+#   page on x86-64 and on arm64 up to 64 KiB for each segment, which would
+#   take the arm64 program past its 64 KiB. None of it is writable: the
+#   headers and read-only data are executable, which gives an attacker who
+#   already controls the program's flow no more than the code does.
+# Every program of the build links so (the compiler's own checks too, which
+# could not link dynamically with musl's headers and glibc's C++ library).
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-  "-static -no-pie -specs ${vorka_musl_libraries}/musl-gcc.specs -Wl,-z,norelro -Wl,-z,noseparate-code")
+  "-static-pie -specs ${vorka_musl_specs} -Wl,-z,norelro -Wl,-z,noseparate-code")
 
 # Libraries and headers come from musl's folders only; programs from the host.
 set(CMAKE_FIND_ROOT_PATH ${vorka_musl_libraries})

@@ -258,6 +258,16 @@ vorka_check(release.sizes COMMAND tests/package/sizes_test.sh ${VORKA_RELEASE}/d
 vorka_check(release.reproducible COMMAND tests/package/release_reproducible_test.sh ${VORKA_RELEASE}/dist
   NEEDS faketime=faketime TIMEOUT 2400 LABELS release slow FIXTURES_REQUIRED release
   RESOURCE_LOCK release)
+# The release's bill of materials, validated by the CycloneDX schemas of
+# npm's @cyclonedx/cyclonedx-library (tests/package/sbom, its lock file)
+# and read against SHA256SUMS and this machine's packages; and SHA256SUMS
+# signed with a throwaway key and checked as a user checks it.
+vorka_check(release.sbom COMMAND python3 tests/package/sbom_test.py ${VORKA_RELEASE}/dist
+  NEEDS python3=python3 node=nodejs npm=npm dpkg-query=dpkg TIMEOUT 600 LABELS release
+  FIXTURES_REQUIRED release)
+vorka_check(release.signature COMMAND tests/package/release_signature_test.sh ${VORKA_RELEASE}/dist
+  NEEDS gpg=gpg gpg-agent=gpg-agent gpgconf=gpgconf TIMEOUT 300 LABELS release
+  FIXTURES_REQUIRED release)
 vorka_check(package.windows-zips COMMAND tests/package/windows_zips_test.sh ${VORKA_RELEASE}/dist
   NEEDS python3=python3 i686-w64-mingw32-objdump=binutils-mingw-w64-i686
   TIMEOUT 300 LABELS package windows FIXTURES_REQUIRED release)
@@ -337,21 +347,48 @@ vorka_check(standalone.x86_64.memory-limits
   COMMAND python3 tests/e2e/memory_limits_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
   NEEDS python3=python3 TIMEOUT 300 LABELS standalone slow FIXTURES_REQUIRED release)
 # The system calls of a run, without a terminal and in a tmux pane: the
-# standalone program's few, and glibc's programs (this tree's, static, and
-# the package's, dynamic) only a few more than a program that returns 0.
+# standalone program (musl), this tree's (static glibc) and the package's
+# (dynamic glibc), each only a few more than a program of the same linking
+# that returns 0.
 vorka_check(release.syscalls
   COMMAND python3 tests/e2e/syscalls_test.py
     --musl ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
+    --musl-toolchain ${CMAKE_SOURCE_DIR}/cmake/toolchain-linux-musl-x86_64.cmake
     --static $<TARGET_FILE:vorka> --deb ${VORKA_RELEASE}/dist/vorka_${VORKA_DEBIAN_VERSION}_amd64.deb
     --cxx ${CMAKE_CXX_COMPILER}
   NEEDS python3=python3 strace=strace tmux=tmux readelf=binutils dpkg-deb=dpkg
-        dpkg-buildflags=dpkg-dev
+        dpkg-buildflags=dpkg-dev cmake=cmake ninja=ninja-build
+        /usr/lib/x86_64-linux-musl/rcrt1.o=musl-dev
   TIMEOUT 600 LABELS standalone release package FIXTURES_REQUIRED release)
+# The hardening of the Linux programs the project links itself: the
+# standalone programs of the release and README's build line (PIE, NX,
+# canaries in Vorka's own code, signed returns on arm64, RELRO where glibc
+# applies it), the canaries in the Windows programs' objects, and that the
+# checker fails programs without them. The Debian packages' programs:
+# package.amd64 and package.arm64; the Windows programs' header flags:
+# package.windows-zips; the seeding of their canaries: stack_guard.seeded
+# in the Windows trees' tests (windows.x86_64, windows.i686).
+set(vorka_hardening_programs)
+foreach(cpu IN ITEMS x86_64 aarch64)
+  list(APPEND vorka_hardening_programs --program ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-${cpu}
+    ${VORKA_RELEASE}/builds/linux-musl-${cpu}/vorka.map ${cpu} musl)
+endforeach()
+vorka_check(release.hardening
+  COMMAND python3 tests/package/hardening_test.py ${vorka_hardening_programs} --readme-build
+    --windows-build ${VORKA_RELEASE}/builds/windows-i686 i686
+    --windows-build ${VORKA_RELEASE}/builds/windows-x86_64 x86_64
+  NEEDS python3=python3 readelf=binutils objdump=binutils gcc=gcc cmake=cmake ninja=ninja-build
+        aarch64-linux-gnu-objdump=binutils-aarch64-linux-gnu
+        i686-w64-mingw32-nm=binutils-mingw-w64-i686 x86_64-w64-mingw32-nm=binutils-mingw-w64-x86-64
+  TIMEOUT 900 LABELS release standalone FIXTURES_REQUIRED release)
 # Its page faults, no more than a static musl program's that writes the
-# same bytes (cmake/linux-musl.cmake lays the program out for that).
+# same bytes, linked the same way (cmake/linux-musl.cmake lays the program
+# out for that).
 vorka_check(standalone.page-faults
   COMMAND python3 tests/e2e/page_faults_test.py ${VORKA_RELEASE}/dist/vorka-${PROJECT_VERSION}-Linux-x86_64
-  NEEDS python3=python3 musl-gcc=musl-tools cc=gcc readelf=binutils
+    ${CMAKE_SOURCE_DIR}/cmake/toolchain-linux-musl-x86_64.cmake
+  NEEDS python3=python3 cc=gcc readelf=binutils cmake=cmake ninja=ninja-build
+        /usr/lib/x86_64-linux-musl/rcrt1.o=musl-dev
   TIMEOUT 600 LABELS standalone release FIXTURES_REQUIRED release)
 
 # The Windows programs under Wine: the release's own build trees, which

@@ -15,9 +15,30 @@ set_property(SOURCE res/vorka.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_
 target_link_options(vorka PRIVATE -static -static-libgcc -static-libstdc++ -mconsole)
 # No link time in the file header: the same sources give the same bytes.
 target_link_options(vorka PRIVATE -Wl,--no-insert-timestamp)
+# The 32-bit program says in its header that it has no exception handlers
+# (NO_SEH): the system then dispatches no exception to a handler address
+# found on the stack, which is how an overwritten handler record would take
+# control. It has none of its own to list (it throws nothing and is built
+# without unwind tables), so SafeSEH's table would be empty anyway. (The
+# 64-bit program's handlers are in tables of the file, not on the stack.)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  target_link_options(vorka PRIVATE -Wl,--no-seh)
+endif()
 
 if(NOT VORKA_BUILD_TESTS)
   return()
+endif()
+
+# The program's entry, and its seeding of the stack canaries, with a
+# stand-in for the program's start-up that only prints the canaries' value
+# (tests/windows/stack_guard_probe.cc), built as VORKA.exe is.
+if(VORKA_STANDALONE)
+  add_executable(vorka_stack_guard_probe src/platform/win32/main_win32.cc src/platform/win32/stack_guard.cc
+    tests/windows/stack_guard_probe.cc)
+  target_include_directories(vorka_stack_guard_probe PRIVATE src src/platform/win32)
+  target_compile_options(vorka_stack_guard_probe PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
+  target_link_options(vorka_stack_guard_probe PRIVATE -static -mconsole -nostartfiles)
+  vorka_harden_objects(vorka_stack_guard_probe)
 endif()
 
 # The unit tests link tests/unit/fake_winapi.cc, an in-memory console that defines

@@ -4,7 +4,8 @@
 # Measures what a user waits for, Vorka's whole process and its web page,
 # and writes bench/RESULTS.md:
 #  - the whole process: `vorka /h ff` with standard output not a terminal
-#    against a static C program that only returns 0 (hyperfine), its peak
+#    against a static C program that only returns 0, linked as the program
+#    is (static-pie with the same canaries, tests/e2e/alike), (hyperfine), its peak
 #    memory (/usr/bin/time), a report drawn in a tmux terminal and on a
 #    pseudo-terminal with a 300 ms round trip, each against the trivial
 #    program in the same terminal, the writes of a run in that tmux terminal
@@ -17,14 +18,15 @@
 #    rounds; and its report in the same tmux terminal against the static
 #    glibc trivial program and against a static musl program that writes
 #    the same bytes in one write (tests/e2e/same_output.py records them on an
-#    80x24 terminal);
+#    80x24 terminal). Each of these is linked as the program it is measured
+#    against, with the same toolchain file and canaries (tests/e2e/alike);
 #  - the web page around build-wasm32-wasi/vorka.wasm (or VORKA_WASM) in
 #    headless Chromium (bench/web_page_bench.py): keystroke to drawn report,
 #    and its files compressed; skipped, with the reason in the results,
 #    without the module, chromium, chromedriver or Selenium.
 # Every ratio compares measurements of the same run. Needs the packages of
 # tools/debian-packages.txt (hyperfine, time, tmux, strace,
-# musl-tools; for the page chromium, chromium-driver, python3-selenium, npm).
+# musl-dev; for the page chromium, chromium-driver, python3-selenium, npm).
 # -h, --help: this text.
 case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
@@ -52,12 +54,15 @@ vorka_musl=$PWD/$MUSL_BUILD/vorka
 trivial_musl=$PWD/$BUILD/trivial-musl
 floor_musl=$PWD/$BUILD/floor-musl
 report_musl=$PWD/$BUILD/report-musl
-cc -O2 -static -s -o "$trivial" bench/trivial.c
-musl-gcc -O2 -static -s -o "$trivial_musl" bench/trivial.c
+python3 tests/e2e/same_output.py --build "$BUILD/alike" bench/trivial.c >/dev/null
+cp "$BUILD/alike/trivial" "$trivial"
+cp bench/trivial.c "$RESULTS/trivial-musl.c"
 python3 tests/e2e/same_output.py "$RESULTS/floor-musl.c" "$vorka_musl" /h ff
 python3 tests/e2e/same_output.py --terminal "$RESULTS/report-musl.c" "$vorka_musl" /h ff
-musl-gcc -O2 -static -s -o "$floor_musl" "$RESULTS/floor-musl.c"
-musl-gcc -O2 -static -s -o "$report_musl" "$RESULTS/report-musl.c"
+python3 tests/e2e/same_output.py --build "$BUILD/alike-musl" \
+  --toolchain cmake/toolchain-linux-musl-x86_64.cmake \
+  "$RESULTS/trivial-musl.c" "$RESULTS/floor-musl.c" "$RESULTS/report-musl.c" >/dev/null
+for program in trivial-musl floor-musl report-musl; do cp "$BUILD/alike-musl/$program" "$BUILD/$program"; done
 stat -c '%n %s' "$vorka" "$trivial" "$vorka_musl" "$trivial_musl" "$floor_musl" "$report_musl" |
   sed "s|$PWD/||" >"$RESULTS/sizes.txt"
 cc -O2 -o "$BUILD/spawn_switches" bench/spawn_switches.c

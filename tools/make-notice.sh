@@ -81,8 +81,9 @@ sources, follows this notice. This program file is linked statically, so
 that it runs on any Linux for $processor processors without libraries of
 its own, and therefore also holds:
 
-1. Parts of musl, the C library: start-up code, system-call wrappers,
-   memory allocation and string functions.
+1. Parts of musl, the C library: start-up code (with the relocation of
+   a position-independent static program), system-call wrappers and
+   string functions.
    Licence: MIT; a few of musl's files are in the public domain or under
    other permissive licences (BSD, ISC). musl's copyright file, which
    follows Vorka's licence, names them all.

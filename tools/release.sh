@@ -4,7 +4,7 @@
 # Builds every release artifact.
 usage() {
   printf '%s\n' \
-    "usage: tools/release.sh [--allow-dirty] [--with-tests] [--builds BUILDS] [DIST]" \
+    "usage: tools/release.sh [--allow-dirty] [--with-tests] [--builds BUILDS] [--sign KEY] [DIST]" \
     "Builds every release artifact into DIST (default: dist in the current folder)," \
     "the build folders into BUILDS (default: DIST-builds); each must be new, empty," \
     "or made by an earlier run. VERSION is the project's version (CMakeLists.txt):" \
@@ -20,7 +20,13 @@ usage() {
     "  vorka_VERSION-1_source.changes           .changes for its upload" \
     "  vorka-VERSION-Windows-i686.zip, ...-x86_64.zip  VORKA.exe, the Windows program" \
     "  vorka-VERSION-web.zip                    the web page, in a folder of that name" \
+    "  vorka_VERSION-1_ARCH.buildinfo, ..._source.buildinfo  dpkg's records of the" \
+    "                                           Debian builds: sources, packages and" \
+    "                                           the build machine's packages" \
+    "  vorka-VERSION-sbom.cdx.json              the bill of materials: each artifact and" \
+    "                                           the third-party parts it carries" \
     "  SHA256SUMS                               the checksums of all of the above" \
+    "  SHA256SUMS.asc                           with --sign: its OpenPGP signature" \
     "A release is made from a commit: sources with uncommitted changes or untracked" \
     "files are refused." \
     "  --allow-dirty  build them all the same, from the sources as they stand, with" \
@@ -28,6 +34,8 @@ usage() {
     "                 to publish (the checks build theirs so)" \
     "  --with-tests   also build the Windows programs' tests in their build folders," \
     "                 beside the VORKA.exe that ships, for the checks to run" \
+    "  --sign KEY     sign SHA256SUMS with the OpenPGP key KEY of gpg's keyring" \
+    "                 (GNUPGHOME), by tools/sign-release.sh; unsigned without it" \
     "Environment:" \
     "  SOURCE_DATE_EPOCH  the artifacts' date (default: the last commit's time)" \
     "  VORKA_MAINTAINER=\"Name <address>\"  the Debian packages' maintainer"
@@ -38,12 +46,17 @@ usage() {
 # (tests/package/release_reproducible_test.sh). Ctrl+C ends the script and every
 # build it started (tools/steps.sh).
 set -euo pipefail
-builds= allow_dirty=no with_tests=OFF
+builds= allow_dirty=no with_tests=OFF signing_key=
 while [ $# -gt 0 ]; do
   case $1 in
     -h | --help) usage; exit 0 ;;
     --allow-dirty) allow_dirty=yes; shift ;;
     --with-tests) with_tests=ON; shift ;;
+    --sign)
+      [ $# -ge 2 ] && [ -n "$2" ] || { usage >&2; exit 2; }
+      signing_key=$2
+      shift 2
+      ;;
     --builds)
       [ $# -ge 2 ] || { usage >&2; exit 2; }
       builds=$2
@@ -106,10 +119,13 @@ export LC_ALL=C TZ=UTC
 for architecture in amd64 arm64 source; do
   echo "== Debian packages, $architecture"
   step 1800 tools/build-deb.sh "$architecture" "$builds/deb-$architecture" >/dev/null
-  # The packages, the source package and its .changes (a binary build's
-  # .changes and .buildinfo name this machine's packages: they stay).
+  # The packages, the source package and its .changes, and dpkg's record
+  # of each build (.buildinfo: the sources, the packages made and the
+  # versions of every package of the machine that built them), with which
+  # anyone can build them again and compare (a binary build's .changes
+  # only repeats that record: it stays).
   find "$builds/deb-$architecture" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.dsc' \
-    -o -name '*.tar.*' -o -name '*_source.changes' \) -exec cp -t "$dist/" {} +
+    -o -name '*.tar.*' -o -name '*_source.changes' -o -name '*.buildinfo' \) -exec cp -t "$dist/" {} +
 done
 
 # name, toolchain file (none for the machine's own compiler), the artifact
@@ -182,8 +198,16 @@ fi
 tools/make-web-notice.sh "$builds/web.npm/node_modules/@xterm/xterm" "$page/NOTICE.txt"
 reproducible_zip "$builds/web" "$folder" "$dist/$folder.zip"
 
-# Every artifact, and no note about them (UNCOMMITTED, the folder's own mark).
-(cd "$dist" && find . -maxdepth 1 -type f ! -name '.*' ! -name UNCOMMITTED ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
-  xargs sha256sum -- >SHA256SUMS)
+# The bill of materials, from the artifacts and the linkers' maps of the
+# programs in them (tools/make-sbom.py); then the checksums of every
+# artifact, and no note about them (UNCOMMITTED, the folder's own mark);
+# with a key their signature.
+echo "== bill of materials and checksums"
+python3 tools/make-sbom.py "$dist" "$builds" "$version" "$dist/vorka-$version-sbom.cdx.json"
+(cd "$dist" && find . -maxdepth 1 -type f ! -name '.*' ! -name UNCOMMITTED ! -name SHA256SUMS \
+  -printf '%P\n' | LC_ALL=C sort | xargs sha256sum -- >SHA256SUMS)
+if [ -n "$signing_key" ]; then
+  tools/sign-release.sh "$dist" "$signing_key"
+fi
 echo "== $dist"
 (cd "$dist" && ls -l -- * && cat SHA256SUMS)

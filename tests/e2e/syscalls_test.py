@@ -3,12 +3,14 @@
 # SPDX-License-Identifier: MIT
 """The system calls of a run, counted by strace -f from the exec to the exit.
 
-Usage: syscalls_test.py --musl PROGRAM --static PROGRAM --deb PACKAGE --cxx COMPILER
+Usage: syscalls_test.py --musl PROGRAM --musl-toolchain FILE --static PROGRAM
+                        --deb PACKAGE --cxx COMPILER
 
-  --musl    the standalone program, static on musl
-  --static  a static glibc build of the program (this tree's own)
-  --deb     the Debian package, whose program links glibc dynamically
-  --cxx     the compiler that built the glibc programs
+  --musl            the standalone program, static on musl
+  --musl-toolchain  the toolchain file that built it
+  --static          a static glibc build of the program (this tree's own)
+  --deb             the Debian package, whose program links glibc dynamically
+  --cxx             the compiler that built the glibc programs
 
 A run asks each output stream once whether it is a terminal, holds off
 Ctrl+C, break and hang-up with one mask call and draws in one write, with
@@ -16,14 +18,15 @@ no heap. So for every tail of the table, in three settings (no terminal at
 all; a tmux pane as all three descriptors; stdout to a file and only stderr
 the pane):
 
-- the musl program makes at most 7 calls, 8 when only stderr is a terminal
-  (its stdout is asked first), exec and exit included, and never brk, mmap
-  or munmap;
-- a glibc program makes at most 3 calls more than a program of the same
+- every program makes at most 3 calls more than a program of the same
   compiler and linking that only returns 0 (4 when only stderr is a
-  terminal): glibc's own start-up is not ours to count. The dynamic
-  reference is built with Debian's hardening flags and needs the same
-  libraries as the package's program;
+  terminal, whose stdout is asked first), exec and exit included: the C
+  library's own start-up is not ours to count. The static references are
+  linked as the programs are, static-pie with the same canaries
+  (tests/e2e/alike), with the musl toolchain file and with the compiler
+  given; the dynamic one is built with Debian's hardening flags and needs
+  the same libraries as the package's program;
+- the musl program never calls brk, mmap or munmap: no heap;
 - the exit status is the value's low 8 bits, and a run writes once to the
   terminal it found, or not at all.
 
@@ -42,6 +45,7 @@ import tempfile
 # The harness and the expected texts that every check shares, in tests/.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import terminal_harness as harness
+from same_output import build_alike
 
 # tail, exit status
 TAILS = [
@@ -68,8 +72,7 @@ SETTINGS = [
     Setting("only stderr a terminal", "</dev/null >out.txt", 2, 1),
 ]
 
-MUSL_CALLS = 7
-GLIBC_CALLS_OVER_REFERENCE = 3
+CALLS_OVER_REFERENCE = 3
 HEAP_CALLS = {"brk", "mmap", "munmap"}
 DEADLINE_SECONDS = 300
 CALL = re.compile(r"^\d+\s+([a-z_0-9]+)\((\d*)")
@@ -94,15 +97,15 @@ class Trace:
         return [call for call in self.calls if call[0] in names]
 
 
-def reference_programs(work, cxx, package_program):
-    """Programs that only return 0: static and stripped like the tree's
-    program, and dynamic like the package's. Returns their paths and the
-    failures of making them alike."""
+def reference_programs(work, cxx, musl_toolchain, package_program):
+    """Programs that only return 0: linked as the standalone program (musl)
+    and the tree's program (static glibc) are, and dynamic like the
+    package's. Returns their paths and the failures of making them alike."""
     source = os.path.join(work, "return0.cc")
     with open(source, "w", encoding="utf-8") as f:
         f.write("int main() { return 0; }\n")
-    static = os.path.join(work, "return0-static")
-    subprocess.run([cxx, "-O2", "-static", "-s", "-o", static, source], check=True, timeout=300)
+    musl, = build_alike(os.path.join(work, "alike-musl"), [source], toolchain=musl_toolchain)
+    static, = build_alike(os.path.join(work, "alike-static"), [source], compiler=cxx)
     env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
     flags = []
     for kind in ("CPPFLAGS", "CXXFLAGS", "LDFLAGS"):
@@ -119,7 +122,7 @@ def reference_programs(work, cxx, package_program):
     if needed_libraries(dynamic) != needed:
         failures.append("the dynamic reference needs %s, the package's program %s"
                         % (needed_libraries(dynamic), needed))
-    return static, dynamic, failures
+    return musl, static, dynamic, failures
 
 
 def needed_libraries(program):
@@ -163,7 +166,7 @@ def check_run(trace, status, expected_status, setting, limit, no_heap):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    for option in ("--musl", "--static", "--deb", "--cxx"):
+    for option in ("--musl", "--musl-toolchain", "--static", "--deb", "--cxx"):
         parser.add_argument(option, required=True)
     options = parser.parse_args()
     reason = harness.not_native_reason(options.musl)
@@ -178,18 +181,19 @@ def main():
         package = os.path.join(work, "package")
         subprocess.run(["dpkg-deb", "-x", options.deb, package], check=True, timeout=120)
         package_program = os.path.join(package, "usr/bin/vorka")
-        static_reference, dynamic_reference, failures = reference_programs(
-            work, options.cxx, package_program)
-        # name, program, the reference of its linking (None: a fixed limit)
+        musl_reference, static_reference, dynamic_reference, failures = reference_programs(
+            work, options.cxx, options.musl_toolchain, package_program)
+        references = (musl_reference, static_reference, dynamic_reference)
+        # name, program, the reference of its linking
         programs = [
-            ("musl", os.path.abspath(options.musl), None),
+            ("musl", os.path.abspath(options.musl), musl_reference),
             ("static glibc", os.path.abspath(options.static), static_reference),
             ("Debian package", package_program, dynamic_reference),
         ]
         runs, cases = [], []
         for s, setting in enumerate(SETTINGS):
-            for reference in (static_reference, dynamic_reference):
-                runs.append(("ref-%d-%s" % (s, os.path.basename(reference)), [reference], setting))
+            for r, reference in enumerate(references):
+                runs.append(("ref-%d-%d" % (s, r), [reference], setting))
             for p, (title, program, reference) in enumerate(programs):
                 for t, (tail, status) in enumerate(TAILS):
                     name = "run-%d-%d-%d" % (s, p, t)
@@ -206,15 +210,11 @@ def main():
                       failures)
         for name, title, tail, status, setting, reference in cases:
             trace, exit_status = result(name)
-            if reference is None:
-                limit = MUSL_CALLS + setting.extra_ioctl
-            else:
-                s = SETTINGS.index(setting)
-                reference_trace, _ = result("ref-%d-%s" % (s, os.path.basename(reference)))
-                limit = (len(reference_trace.calls) + GLIBC_CALLS_OVER_REFERENCE
-                         + setting.extra_ioctl)
+            reference_trace, _ = result("ref-%d-%d" % (SETTINGS.index(setting),
+                                                       references.index(reference)))
+            limit = len(reference_trace.calls) + CALLS_OVER_REFERENCE + setting.extra_ioctl
             case_failures = check_run(trace, exit_status, status, setting, limit,
-                                      no_heap=reference is None)
+                                      no_heap=reference is musl_reference)
             if report.report("%s, %s: vorka %s: %d calls (at most %d)" % (
                     title, setting.name, " ".join(tail), len(trace.calls), limit), case_failures):
                 print("     strace -f:\n       " + trace.text.rstrip().replace("\n", "\n       "))

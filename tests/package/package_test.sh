@@ -109,6 +109,10 @@ check_hardened_program() {
   grep -q 'INTERP' "$work/segments" || problems+=("no program interpreter: linked statically")
   awk '$1 == "GNU_STACK" && $7 ~ /E/ {found = 1} END {exit !found}' "$work/segments" &&
     problems+=("an executable stack")
+  # readelf writes a segment's flags as RWE, with a blank for each missing one.
+  awk '$1 == "LOAD" { flags = ""; for (i = 7; i < NF; i++) flags = flags $i }
+       $1 == "LOAD" && flags ~ /W/ && flags ~ /E/ {found = 1} END {exit !found}' "$work/segments" &&
+    problems+=("a segment both writable and executable")
   readelf --dyn-syms -W "$program" >"$work/symbols"
   grep -q ' __stack_chk_fail' "$work/symbols" || problems+=("no stack protector")
   grep -Eq ' __[a-z0-9_]+_chk(@|$)' <(grep -v '__stack_chk' "$work/symbols") ||
@@ -122,7 +126,7 @@ check_hardened_program() {
     [ -f "$work/dbgsym-$architecture/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ] ||
     problems+=("no debug symbols for build ID '$build_id' in vorka-dbgsym")
   if [ "${#problems[@]}" -eq 0 ]; then
-    ok "the $architecture program: PIE, relro, now, stack protector, fortified, stripped, debug symbols apart"
+    ok "the $architecture program: PIE, relro, now, NX, stack protector, fortified, stripped, debug symbols apart"
   else
     local problem
     for problem in "${problems[@]}"; do fail "the $architecture program: $problem"; done

@@ -25,9 +25,11 @@ expected=("vorka-$version-Linux-x86_64" "vorka-$version-Linux-x86_64-NOTICE.txt"
   "vorka_${version}.orig.tar.gz" "vorka_$debian_version.dsc" "vorka_$debian_version.debian.tar.xz"
   "vorka_${debian_version}_source.changes"
   "vorka-$version-Windows-i686.zip" "vorka-$version-Windows-x86_64.zip"
-  "vorka-$version-web.zip")
-# These and no others: no build's .buildinfo or binary .changes, which name
-# this machine's packages.
+  "vorka-$version-web.zip"
+  "vorka_${debian_version}_amd64.buildinfo" "vorka_${debian_version}_arm64.buildinfo"
+  "vorka-$version-sbom.cdx.json")
+# These and no others: no binary build's .changes, which only repeats its
+# .buildinfo, and no signature of a release made without a key.
 if diff -u <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
     <(sed 's/^[0-9a-f]*  //' "$dist/SHA256SUMS" | LC_ALL=C sort) >"$work/names.diff"; then
   ok "SHA256SUMS lists the release's artifacts"
@@ -62,5 +64,17 @@ else
 fi
 grep -q '@xterm/xterm' <(unzip -p "$dist/vorka-$version-web.zip" "vorka-$version-web/NOTICE.txt") ||
   fail "the web page's notice does not name the terminal emulator"
+# dpkg's record of each binary build names the packages of this release,
+# with their checksums, and the build's environment.
+for architecture in amd64 arm64; do
+  buildinfo=$dist/vorka_${debian_version}_$architecture.buildinfo
+  for name in "vorka_${debian_version}_$architecture.deb" "vorka-dbgsym_${debian_version}_$architecture.deb"; do
+    digest=$(sha256sum "$dist/$name" | cut -d' ' -f1)
+    grep -Eq "^ $digest [0-9]+ $name\$" "$buildinfo" ||
+      fail "$(basename "$buildinfo") does not record $name with its SHA-256"
+  done
+  grep -qx "Architecture: $architecture" "$buildinfo" && grep -q '^Installed-Build-Depends:' "$buildinfo" ||
+    fail "$(basename "$buildinfo") is no record of the $architecture build"
+done
 [ "$failures" -eq 0 ] && ok "the release's artifacts are whole and run"
 check_end

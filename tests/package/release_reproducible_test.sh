@@ -5,6 +5,9 @@
 # copy of the sources in a folder of another name, with the clock three days
 # ahead (faketime), another umask and dpkg knowing of no GoogleTest, and
 # every artifact must come out the same as those of the release build given.
+# dpkg's records of the Debian builds (.buildinfo) say when each build ran:
+# they must be the same but for that date, and SHA256SUMS the same but for
+# their lines.
 #   release_reproducible_test.sh DIST
 set -uo pipefail
 source "$(dirname "$0")/../lib.sh"
@@ -40,9 +43,17 @@ names_first=$(cd "$dist" && ls | grep -vx UNCOMMITTED)
 names_second=$(cd "$work/dist-second" && ls)
 [ "$names_first" = "$names_second" ] || fail "different artifacts: $names_first / $names_second"
 for name in $names_first; do
-  if cmp -s "$dist/$name" "$work/dist-second/$name"; then
+  case $name in
+    *.buildinfo) but='^Build-Date: ' what="the date of its build" ;;
+    SHA256SUMS) but='  [^ ]*\.buildinfo$' what="the lines of the build records" ;;
+    *) but= ;;
+  esac
+  if [ -z "$but" ] && cmp -s "$dist/$name" "$work/dist-second/$name"; then
     ok "$name: the same bytes ($(stat -c %s "$dist/$name") bytes)"
+  elif [ -n "$but" ] && cmp -s <(grep -v -- "$but" "$dist/$name") <(grep -v -- "$but" "$work/dist-second/$name"); then
+    ok "$name: the same but for $what"
   else
+    diff -u "$dist/$name" "$work/dist-second/$name" 2>/dev/null | head -n 20
     fail "$name differs between the builds"
   fi
 done

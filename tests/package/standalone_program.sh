@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 # Checks a standalone Linux program (the static musl build):
 #   tests/package/standalone_program.sh PROGRAM CPU     CPU: x86_64 or aarch64
-# - an ELF program for CPU, statically linked (no interpreter, no dynamic
-#   section), stripped (no symbol table), at most 64 KiB;
+# - an ELF program for CPU, statically linked (no interpreter, and no shared
+#   library needed: the dynamic section of a static-pie program serves only
+#   its own start-up's relocation), stripped (no symbol table), at most 64 KiB;
 # - it runs and gives the exit statuses of a table of cases (standard output
 #   not a terminal: nothing is drawn). A program for another processor runs
 #   through qemu-CPU-static.
@@ -34,7 +35,8 @@ fail() { echo "FAIL: $program: $*"; failures=$((failures + 1)); }
 header=$(readelf -h "$program" 2>&1) || { echo "FAIL: $program is not an ELF file"; exit 1; }
 grep -q "Machine: *$machine\$" <<<"$header" || fail "not a program for $cpu: $(grep Machine: <<<"$header")"
 segments=$(readelf -lW "$program")
-grep -Eq '^ *(INTERP|DYNAMIC) ' <<<"$segments" && fail "not statically linked (it has an interpreter or a dynamic section)"
+grep -Eq '^ *INTERP ' <<<"$segments" && fail "not statically linked (it has an interpreter)"
+grep -q '(NEEDED)' <(readelf -dW "$program") && fail "not statically linked (it needs shared libraries)"
 sections=$(readelf -SW "$program")
 grep -Eq '\] \.symtab ' <<<"$sections" && fail "not stripped (it has a symbol table)"
 grep -Eq '\] \.debug_' <<<"$sections" && fail "not stripped (it has debug sections)"

@@ -4,7 +4,11 @@
 """Checks VORKA.exe as a Windows program file, reading it byte by byte: a
 32-bit (PE32, i386) console program with no time in its header, whose
 resources hold the icon group APPICON with one 32x32 image in 256 colours,
-and the version record.
+and the version record; hardened: loaded at a random address (DYNAMIC_BASE,
+with the relocations that let the system move it), its data never executed
+(NX_COMPAT), and no exception handler taken from the stack (NO_SEH; the
+64-bit program's handlers are tables of the file), the 64-bit one with
+addresses from all of its address space (HIGH_ENTROPY_VA).
 
     tests/package/windows_exe.py VORKA.exe [--icon res/vorka.ico] [--x86-64]
 
@@ -23,6 +27,13 @@ PE32_MAGIC = 0x10B
 PE32_PLUS_MAGIC = 0x20B
 SUBSYSTEM_WINDOWS_CUI = 3
 RESOURCE_DIRECTORY_INDEX = 2
+BASE_RELOCATION_DIRECTORY_INDEX = 5
+IMAGE_DLLCHARACTERISTICS = {
+    "HIGH_ENTROPY_VA": 0x0020,
+    "DYNAMIC_BASE": 0x0040,
+    "NX_COMPAT": 0x0100,
+    "NO_SEH": 0x0400,
+}
 RT_ICON = 3
 RT_GROUP_ICON = 14
 RT_VERSION = 16
@@ -53,10 +64,12 @@ class PeFile:
          _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
-        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         directories = optional + (96 if self.magic == PE32_MAGIC else 112)
         self.resource_rva, self.resource_size = struct.unpack_from(
             "<II", data, directories + 8 * RESOURCE_DIRECTORY_INDEX)
+        _, self.relocations_size = struct.unpack_from(
+            "<II", data, directories + 8 * BASE_RELOCATION_DIRECTORY_INDEX)
         self.sections = []
         for i in range(section_count):
             header = optional + optional_size + 40 * i
@@ -134,6 +147,12 @@ def check(pe, icon_file, x86_64=False):
     # A time in the header would make each build, or each packing, of the
     # same sources a different file.
     yield pe.time_stamp == 0, "no time in the file header (%#x)" % pe.time_stamp
+    wanted = ["DYNAMIC_BASE", "NX_COMPAT"] + (["HIGH_ENTROPY_VA"] if x86_64 else ["NO_SEH"])
+    for flag in wanted:
+        yield pe.dll_characteristics & IMAGE_DLLCHARACTERISTICS[flag], \
+            "%s in the header's DLL characteristics (%#06x)" % (flag, pe.dll_characteristics)
+    yield pe.relocations_size > 0, \
+        "base relocations, so that the system can load it elsewhere (%d bytes)" % pe.relocations_size
 
     resources = pe.resources()
     groups = {name: data for (kind, name, _), data in resources.items() if kind == RT_GROUP_ICON}

@@ -21,4 +21,11 @@ std::size_t CommandLineSize(int argc, const char* const* argv);
 // Writes the line and its zero into `line`, which has CommandLineSize bytes.
 void WriteCommandLine(int argc, const char* const* argv, char* line);
 
+// Memory for a line too long for the program's static room, nullptr when
+// there is none, and its release. On POSIX, pages of their own from the
+// system, so that the program carries no heap allocator of the C library;
+// in the WebAssembly module, which has no such call, the C library's heap.
+char* CommandLineMemory(std::size_t bytes);
+void ReleaseCommandLineMemory(char* line, std::size_t bytes);
+
 #endif  // VORKA_PLATFORM_STANDIN_COMMAND_LINE_H_

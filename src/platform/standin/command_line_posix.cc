@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -67,3 +69,10 @@ void WriteCommandLine(int argc, const char* const* argv, char* line) {
   }
   *at = '\0';
 }
+
+char* CommandLineMemory(std::size_t bytes) {
+  void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages != MAP_FAILED ? static_cast<char*>(pages) : nullptr;
+}
+
+void ReleaseCommandLineMemory(char* line, std::size_t bytes) { munmap(line, bytes); }

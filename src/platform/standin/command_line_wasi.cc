@@ -5,6 +5,7 @@
 // a command line its words. The line is the program's name, `vorka`, then
 // each argument after one blank, byte for byte: nothing is quoted, so a
 // tail handed whole reaches the program as typed.
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -38,3 +39,7 @@ void WriteCommandLine(int argc, const char* const* argv, char* line) {
   }
   *at = '\0';
 }
+
+char* CommandLineMemory(std::size_t bytes) { return static_cast<char*>(std::malloc(bytes)); }
+
+void ReleaseCommandLineMemory(char* line, std::size_t) { std::free(line); }

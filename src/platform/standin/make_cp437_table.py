@@ -25,8 +25,8 @@ def glyph(byte):
     return bytes([byte]).decode("cp437")
 
 
-def c_literal(text):
-    return '"' + "".join("\\x%02x" % b for b in text.encode("utf-8")) + '"'
+def c_bytes(text):
+    return ", ".join("'\\x%02x'" % b for b in text.encode("utf-8"))
 
 
 def main():
@@ -39,14 +39,15 @@ def main():
         "#include \"cp437.h\"",
         "",
         "// constexpr: constant data in the program file, which no code fills at",
-        "// start-up.",
-        "constexpr std::string_view kCp437Glyphs[256] = {",
+        "// start-up, and no pointer that a position-independent program would",
+        "// have to relocate at start-up (in writable memory).",
+        "constexpr Cp437Table kCp437Glyphs = {{",
     ]
     for byte in range(256):
         text = glyph(byte)
-        assert len(text) == 1
-        lines.append("    %s,  // %02X U+%04X" % (c_literal(text), byte, ord(text)))
-    lines.append("};")
+        assert len(text) == 1 and 1 <= len(text.encode("utf-8")) <= 3
+        lines.append("    {%s},  // %02X U+%04X" % (c_bytes(text), byte, ord(text)))
+    lines.append("}};")
     print("\n".join(lines))
 
 

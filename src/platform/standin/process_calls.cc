@@ -2,15 +2,15 @@
 // SPDX-License-Identifier: MIT
 // Process, memory, thread-local storage and COM services, on POSIX and WASI.
 //
-// An ordinary run takes no memory from the heap: the command line and the
+// An ordinary run takes no memory from the system: the command line and the
 // main thread's state block fit in static storage sized for them. Only a
-// command line that does not fit, one of megabytes, takes heap memory.
+// command line that does not fit, one of megabytes, takes memory of its own
+// (CommandLineMemory).
 #include "process_calls.h"
 
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 #include "command_line.h"
@@ -22,9 +22,10 @@ namespace {
 // Room for the program's path and a value of hundreds of digits.
 constexpr std::size_t kStaticCommandLineBytes = 512;
 char static_command_line[kStaticCommandLineBytes];
-// Built once from the arguments and kept for the process's whole life; on
-// the heap only when it does not fit above.
+// Built once from the arguments and kept for the process's whole life; in
+// memory of its own, of command_line_bytes, only when it does not fit above.
 char* command_line = nullptr;
+std::size_t command_line_bytes = 0;
 
 // The one thread-local slot, which the main thread's state takes. A value
 // set is not kept: there is no call here to read one back, as the program
@@ -39,7 +40,9 @@ alignas(std::max_align_t) unsigned char block[kBlockBytes];
 bool block_taken = false;
 
 void ReleaseCommandLine() {
-  if (command_line != static_command_line) std::free(command_line);
+  if (command_line != nullptr && command_line != static_command_line) {
+    ReleaseCommandLineMemory(command_line, command_line_bytes);
+  }
   command_line = nullptr;
 }
 
@@ -48,11 +51,11 @@ void ReleaseCommandLine() {
 bool RememberProcessArguments(int argc, const char* const* argv) {
   ReleaseCommandLine();
   const std::size_t size = CommandLineSize(argc, argv);
-  char* const line = size <= kStaticCommandLineBytes ? static_command_line
-                                                     : static_cast<char*>(std::malloc(size));
+  char* const line = size <= kStaticCommandLineBytes ? static_command_line : CommandLineMemory(size);
   if (line == nullptr) return false;
   WriteCommandLine(argc, argv, line);
   command_line = line;
+  command_line_bytes = size;
   return true;
 }
 
