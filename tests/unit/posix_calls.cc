@@ -13,6 +13,8 @@ extern "C" {
 int __real_ioctl(int fd, unsigned long request, ...);  // NOLINT(bugprone-reserved-identifier)
 ssize_t __real_write(int fd, const void* bytes, std::size_t size);  // NOLINT(bugprone-reserved-identifier)
 void* __real_malloc(std::size_t size);  // NOLINT(bugprone-reserved-identifier)
+void* __real_mmap(void* address, std::size_t size, int protection, int flags, int fd,  // NOLINT(bugprone-reserved-identifier)
+                  off_t offset);
 [[noreturn]] void __real__exit(int status);  // NOLINT(bugprone-reserved-identifier)
 // GCC's coverage runtime, there only in a tree built with --coverage: the
 // counts are written at exit, which _exit skips.
@@ -24,7 +26,7 @@ namespace {
 constexpr int kCountedDescriptors = 64;
 std::atomic<int> ioctl_calls[kCountedDescriptors];
 std::atomic<int> write_calls[kCountedDescriptors];
-std::atomic<int> malloc_calls{0};
+std::atomic<int> memory_calls{0};
 
 std::atomic<int> misbehaving_fd{-1};
 std::size_t most_bytes_per_write = 0;
@@ -42,7 +44,7 @@ namespace posix_calls {
 
 int IoctlCalls(int fd) { return fd >= 0 && fd < kCountedDescriptors ? ioctl_calls[fd].load() : 0; }
 int WriteCalls(int fd) { return fd >= 0 && fd < kCountedDescriptors ? write_calls[fd].load() : 0; }
-int MallocCalls() { return malloc_calls.load(); }
+int MemoryCalls() { return memory_calls.load(); }
 
 void ForgetCalls() {
   for (int fd = 0; fd < kCountedDescriptors; ++fd) {
@@ -91,8 +93,14 @@ ssize_t __wrap_write(int fd, const void* bytes, std::size_t size) {  // NOLINT(b
 }
 
 void* __wrap_malloc(std::size_t size) {  // NOLINT(bugprone-reserved-identifier)
-  ++malloc_calls;
+  ++memory_calls;
   return __real_malloc(size);
+}
+
+void* __wrap_mmap(void* address, std::size_t size, int protection, int flags, int fd,  // NOLINT(bugprone-reserved-identifier)
+                  off_t offset) {
+  ++memory_calls;
+  return __real_mmap(address, size, protection, flags, fd, offset);
 }
 
 [[noreturn]] void __wrap__exit(int status) {  // NOLINT(bugprone-reserved-identifier)

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
 // The platform tests' view of the system calls of the stand-in on POSIX: the
-// test program is linked with --wrap=ioctl, --wrap=write, --wrap=malloc and
-// --wrap=_exit, so that ioctl and write calls are counted by descriptor,
-// writes to one descriptor can be made to misbehave as slow or signalled
-// terminals make them, the calls for heap memory are counted, and a process
-// can tell its counts as it ends.
+// test program is linked with --wrap=ioctl, --wrap=write, --wrap=malloc,
+// --wrap=mmap and --wrap=_exit, so that ioctl and write calls are counted by
+// descriptor, writes to one descriptor can be made to misbehave as slow or
+// signalled terminals make them, the calls for memory are counted, and a
+// process can tell its counts as it ends.
 #ifndef VORKA_TESTS_POSIX_CALLS_H_
 #define VORKA_TESTS_POSIX_CALLS_H_
 
@@ -19,10 +19,10 @@ int IoctlCalls(int fd);
 // on purpose included.
 int WriteCalls(int fd);
 void ForgetCalls();
-// The malloc calls made by the layer and the tests since the process
-// started (those of shared libraries, the C++ library's operator new among
-// them, are not seen).
-int MallocCalls();
+// The malloc and mmap calls made by the layer and the tests since the
+// process started (those of shared libraries, the C++ library's operator new
+// among them, are not seen).
+int MemoryCalls();
 
 // Makes every write to fd take at most most_bytes (0: no limit), and, when
 // interrupted is set, fail with EINTR before each write that would take

@@ -71,23 +71,24 @@ TEST(CommandLine, IsRebuiltFromTheArgumentsHandedOver) {
 }
 
 // The command line is kept in a static room of 512 bytes, its zero
-// included, and takes the heap only when it does not fit there: one block,
-// and back to the room for a short line after a long one, whole each time.
-TEST(CommandLine, TakesTheHeapOnlyBeyondItsStaticRoom) {
+// included, and takes memory of its own only when it does not fit there:
+// one block, and back to the room for a short line after a long one, whole
+// each time.
+TEST(CommandLine, TakesMemoryOnlyBeyondItsStaticRoom) {
   constexpr std::size_t kRoom = 512;
   struct Case {
     std::size_t bytes;  // "vorka ", the value and the zero
-    int heap_blocks;
+    int blocks;
   };
   const Case cases[] = {{17, 0},     {kRoom - 1, 0}, {kRoom, 0}, {kRoom + 1, 1},
                         {100007, 1}, {10, 0},        {kRoom, 0}};
   for (const Case& c : cases) {
     const std::string value(c.bytes - 7, 'v');
     const char* const argv[] = {"vorka", value.c_str()};
-    const int calls_before = posix_calls::MallocCalls();
+    const int calls_before = posix_calls::MemoryCalls();
     ASSERT_TRUE(RememberProcessArguments(2, argv)) << c.bytes << " bytes";
-    const int heap_blocks = posix_calls::MallocCalls() - calls_before;
-    EXPECT_EQ(heap_blocks, c.heap_blocks) << c.bytes << " bytes";
+    const int blocks = posix_calls::MemoryCalls() - calls_before;
+    EXPECT_EQ(blocks, c.blocks) << c.bytes << " bytes";
     EXPECT_EQ(std::strlen(GetCommandLineA()) + 1, c.bytes);
     EXPECT_TRUE(GetCommandLineA() == "vorka " + value) << c.bytes << " bytes";
   }
