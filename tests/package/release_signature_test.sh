@@ -21,7 +21,8 @@ end_agents() {
   for home in "$homes"/*; do [ -d "$home" ] && GNUPGHOME=$home gpgconf --kill all 2>/dev/null; done
   rm -rf "$homes"
 }
-trap end_agents EXIT
+# (In place of tests/lib.sh's own trap, whose folder it removes too.)
+trap 'end_agents; [ -n "${VORKA_EVIDENCE:-}" ] || rm -rf "$work"' EXIT
 new_key() {  # home, user ID: a signing key without passphrase; prints its fingerprint
   mkdir -m 700 "$1"
   GNUPGHOME=$1 timeout 120 gpg --batch --quiet --passphrase '' --quick-generate-key "$2" ed25519 sign 1d \
