@@ -192,6 +192,10 @@ vorka_check(wasm.module COMMAND python3 tests/package/wasm_module_test.py ${VORK
 vorka_check(wasm.node COMMAND python3 tests/e2e/wasm_test.py web/vorka-node.mjs ${VORKA_WASM}
   $<TARGET_FILE:vorka>
   NEEDS python3=python3 node=nodejs TIMEOUT 900 LABELS wasm terminal FIXTURES_REQUIRED release)
+# The module on the screen buffer that a host such as the web page shows,
+# against this tree's program in tmux on a terminal of the same size.
+vorka_check(wasm.screen COMMAND python3 tests/e2e/wasm_screen_test.py ${VORKA_WASM} $<TARGET_FILE:vorka>
+  NEEDS python3=python3 node=nodejs tmux=tmux TIMEOUT 900 LABELS wasm terminal FIXTURES_REQUIRED release)
 
 # ---------------------------------------------------------------- this build's program
 vorka_check(emulators.npm
