@@ -28,63 +28,23 @@ Exit status: 0 passed, 1 failed, 125 skipped.
 import concurrent.futures
 import json
 import os
-import re
-import shlex
 import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import terminal_harness as harness
+from terminal_screen import command_tail, screen_on_terminal, terminal_colours, whole_status
 from wasm_test import TAILS, title
 
 HOST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wasi_host.mjs")
 DEADLINE_SECONDS = 120
-SETTLE_SECONDS = 0.3
 # Consoles (columns, rows): the page's desktop and a phone's, small ones
 # that scroll and wrap everything, one column, one row, a wide one.
 SIZES = [(80, 25), (42, 25), (40, 10), (20, 3), (1, 25), (30, 1), (132, 50)]
 # Sizes the host names that show no console.
 NO_CONSOLE = ["0x25", "80x0", "257x10", "10x257", "100x100", "80", "80x25x", "x25", "80X25",
               " 80x25", "-80x25"]
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
-# Console colours are blue = 1, green = 2, red = 4; terminal colours number
-# red = 1, green = 2, blue = 4.
-TERMINAL_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7]
-
-
-def terminal_colours(attributes):
-    """The SGR codes (foreground, background) of a console attribute."""
-    foreground, background = attributes & 0xF, (attributes >> 4) & 0xF
-    return ((90 if foreground & 8 else 30) + TERMINAL_COLOUR[foreground & 7],
-            (100 if background & 8 else 40) + TERMINAL_COLOUR[background & 7])
-
-
-def coloured_rows(lines):
-    """(glyph, (foreground, background)) of each cell of capture-pane -e,
-    which sets colours only where they change, across rows too."""
-    rows, foreground, background = [], 39, 49
-    for line in lines:
-        cells, position = [], 0
-        for match in SGR.finditer(line):
-            cells += [(ch, (foreground, background)) for ch in line[position:match.start()]]
-            position = match.end()
-            for code in [int(c) if c else 0 for c in match.group(1).split(";")]:
-                if code == 0:
-                    foreground, background = 39, 49
-                elif 30 <= code <= 39 or 90 <= code <= 97:
-                    foreground = code
-                elif 40 <= code <= 49 or 100 <= code <= 107:
-                    background = code
-        cells += [(ch, (foreground, background)) for ch in line[position:]]
-        rows.append(cells)
-    return rows
-
-
-def command_tail(tail):
-    """The tail as the Unix program rebuilds its command line from its
-    arguments, which a host hands whole, as the page and the Node runner do."""
-    return " ".join('"%s"' % arg if arg == "" or " " in arg else arg for arg in tail)
 
 
 def on_host(module, tail, console):
@@ -102,29 +62,6 @@ def on_host(module, tail, console):
     return report
 
 
-def on_terminal(native, tail, size):
-    """The Unix program in a tmux pane of SIZE, just made: its visible rows
-    as text, with colours and joined, its cursor, its status and all its
-    lines joined, the scrollback's too."""
-    columns, rows = size
-    with harness.Tmux(prefix="vorka-screen-", command_timeout=DEADLINE_SECONDS) as tmux:
-        work = tmux.folder
-        with open(os.path.join(work, "run.sh"), "w", encoding="utf-8") as f:
-            f.write("%s\necho $? >%s/status.new && mv %s/status.new %s/status\nexec sleep %d\n" % (
-                " ".join(shlex.quote(word) for word in [native] + tail), work, work, work,
-                3 * DEADLINE_SECONDS))
-        tmux.new_session("/bin/sh " + shlex.quote(os.path.join(work, "run.sh")), columns, rows)
-        status_file = os.path.join(work, "status")
-        tmux.wait_until(lambda: os.path.exists(status_file), DEADLINE_SECONDS, "the run")
-        text, colours, joined, cursor, lines = tmux.settled(
-            lambda: (tmux.capture(), tmux.capture(colours=True), tmux.capture(joined=True),
-                     tmux.cursor(), tmux.capture(joined=True, history=True)),
-            SETTLE_SECONDS, DEADLINE_SECONDS)
-        with open(status_file, encoding="utf-8") as f:
-            status = int(f.read())
-    return text, coloured_rows(colours), joined, cursor, status, lines
-
-
 def joined_rows(screen):
     """The screen buffer's rows with each wrapped line joined, as tmux
     joins them: a continued row whole, the others without trailing blanks."""
@@ -139,18 +76,12 @@ def joined_rows(screen):
     return lines
 
 
-def whole_status(lines):
-    """The value of the Decimal line among LINES, or 0: the whole exit code."""
-    for line in lines:
-        if line.startswith("Decimal "):
-            return int(line.split(":", 1)[1])
-    return 0
-
-
 def screen_case(module, native, tail, size):
     columns, rows = size
     report = on_host(module, tail, "%dx%d" % size)
-    text, colours, joined, cursor, status, lines = on_terminal(native, tail, size)
+    terminal_screen = screen_on_terminal(native, tail, size)
+    text, colours, joined = (terminal_screen[key] for key in ("text", "colours", "joined"))
+    cursor, status, lines = (terminal_screen[key] for key in ("cursor", "status", "lines"))
     screen = report["screen"]
     failures = []
     if (screen["columns"], screen["rows"]) != size:
@@ -158,7 +89,7 @@ def screen_case(module, native, tail, size):
         return failures
     # tmux leaves out the blanks at the end of a row.
     shown = [row.rstrip(" ") for row in screen["text"]]
-    terminal = [row.rstrip(" ") for row in text] + [""] * (rows - len(text))
+    terminal = [row.rstrip(" ") for row in text]
     if shown != terminal:
         failures.append("rows:\n  terminal      %r\n  screen buffer %r" % (terminal, shown))
     for y, (row, cells) in enumerate(zip(screen["attributes"], colours)):
@@ -172,6 +103,11 @@ def screen_case(module, native, tail, size):
     if joined_rows(screen) != terminal_joined:
         failures.append("wrapped lines:\n  terminal      %r\n  screen buffer %r" % (
             terminal_joined, joined_rows(screen)))
+    continues = [bool(flag) for flag in screen["continues"]]
+    if continues != terminal_screen["continues"]:
+        failures.append("rows that go on below: terminal %r, screen buffer %r" % (
+            [y for y, flag in enumerate(terminal_screen["continues"]) if flag],
+            [y for y, flag in enumerate(continues) if flag]))
     if tuple(screen["cursor"]) != cursor:
         failures.append("cursor %r, on the terminal %r" % (tuple(screen["cursor"]), cursor))
     if report["status"] != whole_status(lines):
