@@ -25,6 +25,8 @@
   // a flag for each of 256 rows, then the cells, a glyph and colours each.
   const FLAGS_AT = 8;
   const CELLS_AT = FLAGS_AT + 256;
+  // The console's rows, in ems of its font (style.css).
+  const LINE_HEIGHT = 1.25;
   const FIELDS = ["binary", "octal", "decimal", "hexadecimal"];
   // The report's lines, as the program labels them.
   const LABELS = { binary: "Binary ", octal: "Octal ", decimal: "Decimal ", hexadecimal: "Hexadecimal " };
@@ -40,6 +42,8 @@
   const copied = $("copied");
   const problem = $("problem");
   const copyButtons = Array.from(document.querySelectorAll("button[data-field]"));
+  const statusText = document.createTextNode(statusOutput.textContent);
+  statusOutput.replaceChildren(statusText);
 
   function showProblem(text) {
     problem.textContent = text;
@@ -118,98 +122,119 @@
 
   let columns = MOST_COLUMNS;
 
-  // The screen buffer that the run left in the instance's memory.
+  // The screen buffer that the run left in the instance's memory: each
+  // row's glyphs as a string of the whole row, the colours of each cell,
+  // which rows go on below, the cursor.
   function readScreen(exports) {
     const buffer = exports.memory.buffer;
     const at = exports.vorka_console.value;
     const [width, height, x, y] = new Uint16Array(buffer, at, 4);
+    const cells = new Uint16Array(buffer, at + CELLS_AT, 2 * width * height);
+    const row = new Uint16Array(width);
+    const attributes = new Uint8Array(width * height);
+    const rows = [];
+    let plain = true;
+    for (let r = 0, c = 0; r < height; ++r) {
+      for (let x = 0; x < width; ++x, ++c) {
+        row[x] = cells[2 * c];
+        attributes[c] = cells[2 * c + 1];
+        if (attributes[c] !== PLAIN) plain = false;
+      }
+      rows.push(String.fromCharCode.apply(null, row));
+    }
     return {
       columns: width,
-      rows: height,
+      rows,
+      attributes,
+      plain,
       cursor: [x, y],
       continues: new Uint8Array(buffer, at + FLAGS_AT, height).slice(),
-      cells: new Uint16Array(buffer, at + CELLS_AT, 2 * width * height).slice(),
     };
   }
 
-  function glyphs(screen, y, from, to) {
-    let text = "";
-    for (let x = from; x < to; ++x) text += String.fromCharCode(screen.cells[2 * (y * screen.columns + x)]);
-    return text;
-  }
-
-  function attributes(screen, x, y) {
-    return screen.cells[2 * (y * screen.columns + x) + 1];
-  }
-
   // How far a row is shown: to its last cell that is not a blank in the
-  // program's colours, the whole row when its line goes on below (so that
-  // copying keeps it whole), and at least to the cursor.
+  // program's colours, or the whole row when its line goes on below (so
+  // that copying keeps it whole).
   function shownLength(screen, y) {
     if (screen.continues[y]) return screen.columns;
-    let end = screen.columns;
-    while (end > 0 && screen.cells[2 * (y * screen.columns + end - 1)] === 0x20 &&
-           attributes(screen, end - 1, y) === PLAIN) {
+    const text = screen.rows[y];
+    let end = text.length;
+    while (end > 0 && text.charCodeAt(end - 1) === 0x20 &&
+           screen.attributes[y * screen.columns + end - 1] === PLAIN) {
       --end;
     }
-    return screen.cursor[1] === y ? Math.max(end, screen.cursor[0] + 1) : end;
+    return end;
   }
 
-  // The console's text: the screen's rows, one a line, drawn as text
-  // nodes, and spans for the cursor and for cells in other colours. The
-  // line breaks after a row whose line goes on below are noted: a copy
-  // leaves them out, as a terminal copies a wrapped line whole.
+  // The console's text: the screen's rows, one a line. In the program's
+  // colours, all of it is one text node; a cell in other colours is a span
+  // of its own. The cursor is a mark laid over its cell, apart from the
+  // text. The line breaks after a row whose line goes on below are noted:
+  // a copy leaves them out, as a terminal copies a wrapped line whole.
+  const cursorMark = document.createElement("span");
+  cursorMark.className = "cursor";
+  cursorMark.setAttribute("aria-hidden", "true");
+  const plainText = document.createTextNode("");
+  let coloured = true;  // until the first draw
   let shownText = "";
   let softBreaks = new Set();
 
   function draw(screen) {
-    const nodes = [];
-    let text = "";
-    let all = "";
+    const parts = [];
     const breaks = new Set();
-    const flush = () => {
-      if (text) nodes.push(document.createTextNode(text));
-      all += text;
-      text = "";
-    };
-    const span = (classes, content) => {
-      flush();
-      const element = document.createElement("span");
-      element.className = classes;
-      element.textContent = content;
-      nodes.push(element);
-      all += content;
-    };
-    for (let y = 0; y < screen.rows; ++y) {
+    let length = 0;
+    for (let y = 0; y < screen.rows.length; ++y) {
       if (y > 0) {
-        if (screen.continues[y - 1]) breaks.add(all.length + text.length);
-        text += "\n";
+        if (screen.continues[y - 1]) breaks.add(length);
+        parts.push("\n");
+        ++length;
       }
-      const length = shownLength(screen, y);
-      let x = 0;
-      while (x < length) {
-        const colours = attributes(screen, x, y);
-        const isCursor = screen.cursor[1] === y && screen.cursor[0] === x;
-        if (colours === PLAIN && !isCursor) {
-          let end = x + 1;
-          while (end < length && attributes(screen, end, y) === PLAIN &&
-                 !(screen.cursor[1] === y && screen.cursor[0] === end)) {
-            ++end;
-          }
-          text += glyphs(screen, y, x, end);
-          x = end;
-          continue;
-        }
-        const classes = (isCursor ? "cursor " : "") +
-          (colours === PLAIN ? "" : "f" + (colours & 15) + " b" + (colours >> 4));
-        span(classes.trim(), glyphs(screen, y, x, x + 1));
-        ++x;
-      }
+      const shown = screen.rows[y].slice(0, shownLength(screen, y));
+      parts.push(shown);
+      length += shown.length;
     }
-    flush();
-    consoleText.replaceChildren(...nodes);
-    shownText = all;
+    const text = parts.join("");
+    if (screen.plain) {
+      if (plainText.data !== text) plainText.data = text;
+      if (coloured) consoleText.replaceChildren(plainText, cursorMark);
+      coloured = false;
+    } else {
+      consoleText.replaceChildren(...colouredNodes(screen), cursorMark);
+      coloured = true;
+    }
+    const left = screen.cursor[0] + "ch";
+    const top = screen.cursor[1] * LINE_HEIGHT + "em";
+    // Styles set only when they change, which costs the frame nothing.
+    if (cursorMark.style.left !== left) cursorMark.style.left = left;
+    if (cursorMark.style.top !== top) cursorMark.style.top = top;
+    shownText = text;
     softBreaks = breaks;
+  }
+
+  // The console's text with a span for each run of cells in colours other
+  // than the program's.
+  function colouredNodes(screen) {
+    const runs = [];
+    const add = (colours, text) => {
+      const last = runs[runs.length - 1];
+      if (last && last.colours === colours) {
+        last.text += text;
+      } else {
+        runs.push({ colours, text });
+      }
+    };
+    for (let y = 0; y < screen.rows.length; ++y) {
+      if (y > 0) add(PLAIN, "\n");
+      const length = shownLength(screen, y);
+      for (let x = 0; x < length; ++x) add(screen.attributes[y * screen.columns + x], screen.rows[y][x]);
+    }
+    return runs.map(({ colours, text }) => {
+      if (colours === PLAIN) return document.createTextNode(text);
+      const span = document.createElement("span");
+      span.className = "f" + (colours & 15) + " b" + (colours >> 4);
+      span.textContent = text;
+      return span;
+    });
   }
 
   // The lines that the program drew, each wrapped line whole, without the
@@ -217,13 +242,13 @@
   function linesOf(screen) {
     const lines = [];
     let line = "";
-    for (let y = 0; y < screen.rows; ++y) {
-      line += glyphs(screen, y, 0, screen.columns);
+    screen.rows.forEach((row, y) => {
+      line += row;
       if (!screen.continues[y]) {
         lines.push(line.trimEnd());
         line = "";
       }
-    }
+    });
     while (lines.length && lines[lines.length - 1] === "") lines.pop();
     return lines;
   }
@@ -354,31 +379,33 @@
   // For bench/web_page_bench.py: only the page sees when a keystroke
   // arrives and when its report reaches the screen. The last 100 runs
   // started by an edit, in ms from the input event's time stamp to the
-  // module's end, to the report drawn into the page, and to the animation
-  // frame that paints it.
+  // module's end, to the report put into the page, and to the animation
+  // frame that paints it; and window.vorkaFirstDrawn.
   const timings = [];
   window.vorkaTimings = timings;
 
   let settling = 0;
-  let announced = null;
 
   function announce(text) {
     // The same words again are still news: the region is emptied first.
     if (announcement.textContent === text) announcement.textContent = "";
     requestAnimationFrame(() => { announcement.textContent = text; });
-    announced = text;
   }
 
-  function show(tail, status, screen) {
-    draw(screen);
+  // What a run shows beside its console, just after the frame that paints
+  // the console, so that the report comes first: the status explained, the
+  // copy buttons, the hint, the title, the address after an edit; and,
+  // once the tail has stopped changing, the announcement.
+  function showAround(number, tail, status, screen, edited) {
+    // A later run shows its own.
+    if (number !== latest) return;
     const lines = linesOf(screen);
     const values = valuesOf(lines);
-    statusOutput.textContent = String(status);
     statusNote.textContent = "(" + statusNoteOf(status) + ")";
     for (const button of copyButtons) {
       const value = values ? values[button.dataset.field] : "";
       button.disabled = !values;
-      button.title = values ? value : "";
+      button.title = value;
       button.setAttribute("aria-label", "Copy the " + button.dataset.field + " value" +
         (values ? ", " + value : ""));
     }
@@ -386,9 +413,10 @@
     hint.textContent = text;
     hint.hidden = text === "";
     document.title = tail === "" ? "Vorka - The Base Converter" : "vorka " + tail + " - Vorka";
+    if (edited) history.replaceState(null, "", addressOf(tail));
     clearTimeout(settling);
     settling = setTimeout(() => announce(describe(lines, values, status)), SETTLED_MS);
-    return { lines, values };
+    shown = { run: number, tail, status, screen, lines, values };
   }
 
   function run(tail, edited) {
@@ -405,15 +433,19 @@
       return;
     }
     const ran = performance.now();
-    problem.hidden = true;
+    if (!problem.hidden) problem.hidden = true;
     const screen = readScreen(result.exports);
-    const { lines, values } = show(tail, result.status, screen);
-    shown = { run: number, tail, status: result.status, screen, lines, values };
-    if (edited === undefined) return;
+    draw(screen);
+    statusText.data = String(result.status);
     const put = performance.now();
     requestAnimationFrame(() => {
-      timings.push({ run: number, tail, ran: ran - edited, put: put - edited, drawn: performance.now() - edited });
-      if (timings.length > 100) timings.shift();
+      // The first report's frame, in ms from the start of the page's load.
+      if (window.vorkaFirstDrawn === undefined) window.vorkaFirstDrawn = performance.now();
+      if (edited !== undefined) {
+        timings.push({ run: number, tail, ran: ran - edited, put: put - edited, drawn: performance.now() - edited });
+        if (timings.length > 100) timings.shift();
+      }
+      setTimeout(() => showAround(number, tail, result.status, screen, edited !== undefined));
     });
   }
 
@@ -424,13 +456,12 @@
       run(tail, edited);
     } else {
       pending = tail;
+      if (edited !== undefined) history.replaceState(null, "", addressOf(tail));
     }
   }
 
-  field.addEventListener("input", (event) => {
-    history.replaceState(null, "", addressOf(field.value));
-    request(field.value, event.timeStamp);
-  });
+  // An edit: its time, when the browser took the key, is the keystroke's.
+  field.addEventListener("input", (event) => request(field.value, event.timeStamp));
   $("command").addEventListener("submit", (event) => {
     event.preventDefault();
     request(field.value);
@@ -498,13 +529,10 @@
   window.vorkaScreen = () => {
     const screen = shown.screen;
     const rows = [];
-    for (let y = 0; screen && y < screen.rows; ++y) {
-      const colours = [];
-      for (let x = 0; x < screen.columns; ++x) {
-        const a = attributes(screen, x, y);
-        colours.push((a & 15) + "/" + (a >> 4));
-      }
-      rows.push({ text: glyphs(screen, y, 0, screen.columns).trimEnd(), colours });
+    for (let y = 0; screen && y < screen.rows.length; ++y) {
+      const colours = Array.from(screen.attributes.subarray(y * screen.columns, (y + 1) * screen.columns),
+        (a) => (a & 15) + "/" + (a >> 4));
+      rows.push({ text: screen.rows[y].trimEnd(), colours });
     }
     return {
       run: shown.run,
