@@ -7,10 +7,7 @@
 
 #include "cp437.h"
 
-// The one screen buffer, under a name of its own for the export.
-extern "C" {
 constinit ShownScreen vorka_console{};
-}
 
 namespace {
 

@@ -40,6 +40,11 @@ struct ShownScreen {
   Cell cells[kMaxCells];
 };
 
+extern "C" {
+// The one screen buffer, under a name of its own for the export.
+extern ShownScreen vorka_console;
+}
+
 // Whether a screen buffer of that size fits.
 bool ScreenBufferFits(DisplaySize size);
 // The screen buffer, blank, of a size that fits: what the host shows.
