@@ -338,35 +338,46 @@
   const PREFIX_OF = { x: "&H", b: "&B", o: "&O" };
 
   // A word on how Vorka reads a tail that looks like another tool's
-  // syntax, or "".
+  // syntax: its parts, text and, in arrays, code; none for another tail.
   function hintFor(tail) {
     const { base, value, help } = readTail(tail);
-    if (help || !value) return "";
+    if (help || !value) return [];
     if (value.startsWith("'") || value.endsWith("'")) {
-      return "The single quotes are a shell's: here the tail reaches Vorka as typed, so they " +
-        "are part of the value, which then holds no number. Leave them out: " +
-        value.replace(/^'|'$/g, "");
+      return ["The single quotes are a shell's: here the tail reaches Vorka as typed, so they " +
+        "are part of the value, which then holds no number. Leave them out: ",
+      [value.replace(/^'|'$/g, "")], "."];
     }
-    const prefixed = /^([+-]?)0([xbo])(.*)$/i.exec(value);
-    if (prefixed) {
-      const kind = prefixed[2].toLowerCase();
-      const digits = prefixed[3];
-      return "Vorka does not read the prefix 0" + prefixed[2] + ": it reads a number in its own " +
-        "syntax, so " + value + " is the number 0 followed by text. Type " + SWITCH_OF[kind] + " " +
-        digits + ", or " + PREFIX_OF[kind] + digits + ".";
+    const prefixed = /^[+-]?0([xbo])(.*)$/i.exec(value);
+    // 0b is hexadecimal digits with /h.
+    if (prefixed && !(base === "h" && prefixed[1].toLowerCase() === "b")) {
+      const kind = prefixed[1].toLowerCase();
+      const digits = prefixed[2];
+      return ["Vorka does not read the prefix ", ["0" + prefixed[1]], ": it reads a number in " +
+        "its own syntax, so ", [value], " is the number 0 followed by text. Type ",
+      [SWITCH_OF[kind] + " " + digits], ", or ", [PREFIX_OF[kind] + digits], "."];
     }
-    if (base !== "h" && /^[0-9a-f]+h$/i.test(value)) {
+    if (base === "d" && /^[0-9a-f]+h$/i.test(value)) {
       const digits = value.slice(0, -1);
-      return "Vorka does not read a trailing h: the value is read in decimal, up to the first " +
-        "character that is not a decimal digit. For hexadecimal, type /h " + digits + ", or &H" +
-        digits + ".";
+      return ["Vorka does not read a trailing h: the value is read in decimal, up to the first " +
+        "character that is not a decimal digit. For hexadecimal, type ", ["/h " + digits], ", or ",
+      ["&H" + digits], "."];
     }
     if (base === "d" && /^[a-f][0-9a-f]*$/i.test(value)) {
-      return "Vorka reads the value in decimal unless told otherwise, and " + value +
-        " starts with no decimal digit, so it gives 0. For hexadecimal, type /h " + value +
-        ", or &H" + value + ".";
+      return ["Vorka reads the value in decimal unless told otherwise, and ", [value],
+        " starts with no decimal digit, so it gives 0. For hexadecimal, type ", ["/h " + value],
+        ", or ", ["&H" + value], "."];
     }
-    return "";
+    return [];
+  }
+
+  function showHint(parts) {
+    hint.replaceChildren(...parts.map((part) => {
+      if (typeof part === "string") return part;
+      const code = document.createElement("code");
+      code.textContent = part[0];
+      return code;
+    }));
+    hint.hidden = parts.length === 0;
   }
 
   // ---------------------------------------------------------------- runs
@@ -409,9 +420,7 @@
       button.setAttribute("aria-label", "Copy the " + button.dataset.field + " value" +
         (values ? ", " + value : ""));
     }
-    const text = hintFor(tail);
-    hint.textContent = text;
-    hint.hidden = text === "";
+    showHint(hintFor(tail));
     document.title = tail === "" ? "Vorka - The Base Converter" : "vorka " + tail + " - Vorka";
     if (edited) history.replaceState(null, "", addressOf(tail));
     clearTimeout(settling);

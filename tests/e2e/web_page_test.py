@@ -102,7 +102,7 @@ HINTS = [
     ("0o17", "/o 17"), ("FFh", "/h FF"), ("10h", "&H10"), ("ff", "/h ff"), ("dead", "&Hdead"),
     ("'&HFF'", "&HFF"), ("'5'", ": 5"),
     ("/h ff", None), ("-5", None), ("1e3", None), ("/h FFh", None), ("&HFF", None), ("/?", None),
-    ("/b 0b1", "/b 1"), ("", None), ("/h", None),
+    ("/b 0b1", "/b 1"), ("", None), ("/h", None), ("/h 0b1010", None), ("/b 101h", None),
 ]
 # The tails the phone's cases run, at the phone's width.
 PHONE_TAILS = ["-5", "/h ff"]
@@ -246,7 +246,7 @@ def typed_before_ready_case(folder, work):
     """What is typed while the page's script is still on its way is kept,
     and is what runs: in a browser of its own that does not wait for pages
     to load."""
-    server = serve(folder, delays={"/vorka.js": 2.0})
+    server = serve(folder, delays={"/vorka.js": 5.0})
     os.makedirs(os.path.join(work, "while-loading"), exist_ok=True)
     page = Page(os.path.join(work, "while-loading"), wait_for_loads=False)
     try:
@@ -558,29 +558,40 @@ def copy_buttons_case(page, base):
     return faults
 
 
+def said(page, condition, what):
+    """The live region's words once CONDITION (a script) holds of them."""
+    deadline = harness.Deadline(WAIT_SECONDS)
+    while not page.run(condition):
+        if deadline.passed():
+            raise AssertionError("%s: not within %d s" % (what, WAIT_SECONDS))
+        time.sleep(0.05)
+
+
 def announcement_case(page, base, tail, expected):
     """Typed key by key, the tail is announced once, when the typing has
     stopped, in a few words."""
     load(page, base)
     page.wait_for_tail("")
     # The load's own announcement first.
-    time.sleep(SETTLED_SECONDS)
+    said(page, "return document.getElementById('announcement').textContent.startsWith('Usage')",
+         "the announcement of the page's first run")
     page.run("""window.checkSaid = [];
         new MutationObserver(() => {
           const text = document.getElementById('announcement').textContent;
           if (text) checkSaid.push(text);
         }).observe(document.getElementById('announcement'), {childList: true, characterData: true, subtree: true});""")
-    for key in tail:
-        page.keys(key)
-        time.sleep(0.05)
+    # One key after the other, as fast as the browser takes them.
+    page.keys(*tail)
     page.wait_for_tail(tail)
+    said(page, "return window.checkSaid.length > 0", "an announcement after the typing")
+    # Nothing more comes.
     time.sleep(SETTLED_SECONDS)
-    said = page.run("return window.checkSaid")
+    announced = page.run("return window.checkSaid")
     region = page.run("const r = document.getElementById('announcement');"
                       "return [r.getAttribute('role'), r.getAttribute('aria-live')]")
     faults = []
-    if said != [expected]:
-        faults.append("the live region said %r, expected %r once" % (said, expected))
+    if announced != [expected]:
+        faults.append("the live region said %r, expected %r once" % (announced, expected))
     if region[0] != "status" and region[1] not in ("polite", "assertive"):
         faults.append("the announcement is no live region: %r" % region)
     # The console is no live region: the screen is read on demand.
