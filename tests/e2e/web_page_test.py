@@ -66,7 +66,7 @@ PHONE = (390, 844)
 TRANSFER_LIMIT = 60000
 # The smallest text the console may take on a phone, in CSS pixels.
 READABLE_PX = 12
-SETTLED_SECONDS = 2.0
+SETTLED_SECONDS = 1.0
 
 # (tail, the console's lines, exit status)
 REPORT_FF = report("11111111", "377", " 255", "FF", " 2")
