@@ -12,9 +12,9 @@
 // standard output is this process's standard error, of that size, as the
 // Unix program draws there; otherwise it draws nothing, as on Unix. The
 // module writes to this process's descriptors itself, and its exit status
-// is this process's. As the program does, the runner keeps Ctrl+C, Ctrl+\
-// and a hang-up from ending the run, and ends with 255 before any output
-// when there is no memory for the module.
+// is this process's. As the program does, the runner keeps Ctrl+C,
+// Ctrl+\ and a hang-up from ending the run, and ends with 255 before any
+// output when there is no memory for the module.
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';

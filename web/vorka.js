@@ -403,24 +403,32 @@
     requestAnimationFrame(() => { announcement.textContent = text; });
   }
 
-  // What a run shows beside its console, just after the frame that paints
-  // the console, so that the report comes first: the status explained, the
-  // copy buttons, the hint, the title, the address after an edit; and,
-  // once the tail has stopped changing, the announcement.
-  function showAround(number, tail, status, screen, edited) {
-    // A later run shows its own.
-    if (number !== latest) return;
-    const lines = linesOf(screen);
-    const values = valuesOf(lines);
-    statusNote.textContent = "(" + statusNoteOf(status) + ")";
+  // What a run shows beside its console, in the same frame: the status
+  // explained, the copy buttons, the hint. Only what changes is set.
+  function showBeside(tail, status, values) {
+    const note = "(" + statusNoteOf(status) + ")";
+    if (statusNote.textContent !== note) statusNote.textContent = note;
     for (const button of copyButtons) {
       const value = values ? values[button.dataset.field] : "";
-      button.disabled = !values;
-      button.title = value;
-      button.setAttribute("aria-label", "Copy the " + button.dataset.field + " value" +
-        (values ? ", " + value : ""));
+      const label = "Copy the " + button.dataset.field + " value" + (values ? ", " + value : "");
+      if (button.disabled !== !values) button.disabled = !values;
+      if (button.title !== value) button.title = value;
+      if (button.getAttribute("aria-label") !== label) button.setAttribute("aria-label", label);
     }
-    showHint(hintFor(tail));
+    const parts = hintFor(tail);
+    const key = JSON.stringify(parts);
+    if (hint.dataset.shown !== key) {
+      hint.dataset.shown = key;
+      showHint(parts);
+    }
+  }
+
+  // What a run changes outside the page, just after the frame that paints
+  // its report: the title, the address after an edit; and, once the tail
+  // has stopped changing, the announcement.
+  function showAfter(number, tail, status, screen, lines, values, edited) {
+    // A later run shows its own.
+    if (number !== latest) return;
     document.title = tail === "" ? "Vorka - The Base Converter" : "vorka " + tail + " - Vorka";
     if (edited) history.replaceState(null, "", addressOf(tail));
     clearTimeout(settling);
@@ -446,6 +454,9 @@
     const screen = readScreen(result.exports);
     draw(screen);
     statusText.data = String(result.status);
+    const lines = linesOf(screen);
+    const values = valuesOf(lines);
+    showBeside(tail, result.status, values);
     const put = performance.now();
     requestAnimationFrame(() => {
       // The first report's frame, in ms from the start of the page's load.
@@ -454,7 +465,7 @@
         timings.push({ run: number, tail, ran: ran - edited, put: put - edited, drawn: performance.now() - edited });
         if (timings.length > 100) timings.shift();
       }
-      setTimeout(() => showAround(number, tail, result.status, screen, edited !== undefined));
+      setTimeout(() => showAfter(number, tail, result.status, screen, lines, values, edited !== undefined));
     });
   }
 
@@ -528,6 +539,7 @@
     if (fitting === columns && consoleText.style.width) return false;
     columns = fitting;
     consoleText.style.width = columns + "ch";
+    consoleText.style.height = ROWS * LINE_HEIGHT + "em";
     return true;
   }
   new ResizeObserver(() => {
