@@ -427,15 +427,16 @@ def keyboard_case(page, base):
     expected = ["binary", "octal", "decimal", "hexadecimal", "console"]
     faults = []
     forward = []
+    outline = None
     for _ in range(len(expected) + 1):
         page.keys(Keys.TAB)
         forward.append(active(page))
+        if forward[-1] == "console":
+            outline = page.run("return getComputedStyle(document.activeElement).outlineStyle")
     if forward[:-1] != expected or forward[-1] == "tail":
         faults.append("Tab from the field goes %r, expected %r and then on" % (forward, expected))
-    outline = None
     backward = []
     page.run("document.getElementById('console').focus()")
-    outline = page.run("return getComputedStyle(document.activeElement).outlineStyle")
     for _ in range(len(expected)):
         page.keys(Keys.TAB, shift=True)
         backward.append(active(page))
