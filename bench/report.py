@@ -37,10 +37,15 @@ TARGET_MUSL_TERMINAL_RATIO = 1.00
 # bytes (in the terminal). On a quiet machine.
 TARGET_MUSL_SAME_WORK_RATIO = 1.02
 SLOW_TERMINAL_ROUND_TRIP_MS = 300
-# The web page: a keystroke's report drawn within one frame at 60 Hz
-# (judged on the median keystroke); its files, gzip -9'd, as web.size allows.
+# The web page: a keystroke's report drawn within one frame at 60 Hz at the
+# 99th percentile, and at the median within 1.2 times the floor's (a page
+# that only writes the same lines into a <pre>); the first report within
+# 1 s on a slow link; what a server sends, gzip -9'd, as web.size allows.
 TARGET_WEB_FRAME_MS = 1000 / 60
-WEB_SIZE_LIMIT_KIB = 200
+TARGET_WEB_FLOOR_RATIO = 1.2
+TARGET_WEB_FIRST_REPORT_MS = 1000
+WEB_SIZE_LIMIT_BYTES = 60000
+WEB_NOT_SERVED = {"vorka-wasm.js", "vorka-node.mjs", "NOTICE.txt"}
 # ROUNDS, RUNS_PER_ROUND and TERMINAL_RUNS of tools/bench.sh.
 DEFAULT_SETTINGS = (16, 100, 100)
 
@@ -269,7 +274,8 @@ def shown_tail(tail):
 
 
 def web_section(out):
-    """The page's figures; None when it was not measured."""
+    """The page's figures, against its floor; None when it was not
+    measured, else whether each of its targets is met."""
     out.append("## The web page in headless Chromium\n")
     if not os.path.exists(path("web-page.json")):
         reason = open(path("web-page-skip.txt")).read().strip() if os.path.exists(
@@ -280,12 +286,15 @@ def web_section(out):
     shared = float(data["load"][0].split()[0]) >= 1
     out.append(
         "bench/web_page_bench.py, Chromium %s (`--headless=new --no-sandbox`, a profile of "
-        "its own), the page of tools/make-web.sh around build-wasm32-wasi/vorka.wasm; load "
-        "average before: %s; after: %s%s. Each load of the page is warmed up by one typed tail, "
-        "then these tails are typed key by key, %s, each key %d-%d ms after the one "
-        "before it is drawn, and the field emptied by Ctrl+A and Backspace (timed too) before "
-        "the next: %s. From the input event to the animation frame after the terminal has "
-        "parsed the run's bytes (web/vorka.js keeps `window.vorkaTimings`):\n" % (
+        "its own), the page of tools/make-web.sh around build-wasm32-wasi/vorka.wasm, and its "
+        "floor, a page that runs the same module on the same 80x25 screen buffer and writes "
+        "the screen's rows into a `<pre>` and nothing else (bench/web_floor/); load average "
+        "before: %s; after: %s%s. The two pages take turns, a load each, %s per source; each "
+        "load is warmed up by one typed tail, then these tails are typed key by key, each key "
+        "%d-%d ms after the one before it is drawn, and the field emptied by Ctrl+A and "
+        "Backspace (timed too) before the next: %s. From the input event's time stamp to the "
+        "animation frame that paints the run's report (both pages keep "
+        "`window.vorkaTimings`):\n" % (
             data.get("browser", "?"), data["load"][0], data["load"][1],
             " (the machine was shared: other work ran beside it)" if shared else "",
             "once" if data["rounds"] == 1 else "%d times" % data["rounds"],
@@ -295,32 +304,68 @@ def web_section(out):
                "| p99 | max | within %.1f ms | idle frame interval, median ms |"
                % TARGET_WEB_FRAME_MS)
     out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
-    everything = []
-    for where, name in (("disk", "from disk"), ("server", "from 127.0.0.1")):
-        load_data = data["loads"][where]
-        drawn = [t["drawn"] for t in load_data["keystrokes"]]
-        everything += drawn
+    drawn_of = {"page": [], "floor": []}
+    rows = [("page disk", "the page, from disk"), ("floor disk", "the floor, from disk"),
+            ("page server", "the page, from 127.0.0.1"), ("floor server", "the floor, from 127.0.0.1")]
+    for key, name in rows + [("page", "the page, all"), ("floor", "the floor, all")]:
+        if key in drawn_of:
+            keystrokes = [t for where, load_data in data["loads"].items() if where.startswith(key + " ")
+                          for t in load_data["keystrokes"]]
+            intervals = [i for where, load_data in data["loads"].items() if where.startswith(key + " ")
+                         for i in load_data["frame_intervals"]]
+        else:
+            keystrokes = data["loads"][key]["keystrokes"]
+            intervals = data["loads"][key]["frame_intervals"]
+        drawn = [t["drawn"] for t in keystrokes]
+        if key in drawn_of:
+            drawn_of[key] = drawn
         out.append("| %s | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f %% | %.1f |" % (
-            name, len(drawn), statistics.median(t["ran"] for t in load_data["keystrokes"]),
+            name, len(drawn), statistics.median(t["ran"] for t in keystrokes),
             statistics.median(drawn), percentile(drawn, 0.9), percentile(drawn, 0.99), max(drawn),
             100 * sum(d <= TARGET_WEB_FRAME_MS for d in drawn) / len(drawn),
-            statistics.median(load_data["frame_intervals"])))
-    median = statistics.median(everything)
-    ok = median <= TARGET_WEB_FRAME_MS
+            statistics.median(intervals)))
+    page_p99 = percentile(drawn_of["page"], 0.99)
+    page_median, floor_median = (statistics.median(drawn_of[key]) for key in ("page", "floor"))
+    frame_ok = page_p99 <= TARGET_WEB_FRAME_MS
+    floor_ok = page_median <= TARGET_WEB_FLOOR_RATIO * floor_median
     out.append("")
-    out.append("Target: the report drawn within one frame (%.1f ms) of the keystroke, on the "
-               "median of all %d keystrokes: %.1f ms, %s." % (
-                   TARGET_WEB_FRAME_MS, len(everything), median, verdict(ok)))
+    out.append("Targets: the report drawn within one frame (%.1f ms) of the keystroke at the 99th "
+               "percentile of all %d of the page's keystrokes: %.1f ms, %s; at the median within "
+               "%.1f times the floor's: %.1f ms against %.1f ms (%.2f times), %s." % (
+                   TARGET_WEB_FRAME_MS, len(drawn_of["page"]), page_p99, verdict(frame_ok),
+                   TARGET_WEB_FLOOR_RATIO, page_median, floor_median,
+                   page_median / floor_median if floor_median else float("inf"), verdict(floor_ok)))
+    link = data["link"]
+    out.append("")
+    out.append("A first visit on a slow link as Chromium emulates it (%.1f Mbit/s each way, %d ms "
+               "of latency; a server of its own, which compresses what it sends), %d times each, "
+               "taking turns: from the start of the load to the frame that paints the first "
+               "report, and the bytes the server sent, the service worker's copies included:\n" % (
+                   link["download_throughput"] * 8 / 1e6, link["latency"],
+                   len(data["first_report"]["page"])))
+    out.append("| Page | first report, median ms | slowest ms | bytes sent |")
+    out.append("|---|---:|---:|---:|")
+    for key, name in (("page", "the page"), ("floor", "the floor")):
+        loads = data["first_report"][key]
+        out.append("| %s | %.0f | %.0f | %s |" % (
+            name, statistics.median(d for d, _ in loads), max(d for d, _ in loads),
+            format(max(sent for _, sent in loads), ",")))
+    first = statistics.median(d for d, _ in data["first_report"]["page"])
+    link_ok = first <= TARGET_WEB_FIRST_REPORT_MS
+    out.append("")
+    out.append("Target: the first report within %.0f s on that link: %.0f ms, %s." % (
+        TARGET_WEB_FIRST_REPORT_MS / 1000, first, verdict(link_ok)))
     sizes = data["compressed_bytes"]
     total = sum(sizes.values())
-    served = total - sizes.get("vorka-wasm.js", 0)
+    served = sum(size for name, size in sizes.items() if name not in WEB_NOT_SERVED)
+    size_ok = served <= WEB_SIZE_LIMIT_BYTES
     out.append("")
-    out.append("The page's files, each compressed by gzip -9: %s bytes in all (%.1f KiB; "
-               "web.size allows %d KiB), both forms of the module counted; what a browser reads "
-               "from a server, without vorka-wasm.js: %s bytes (%.1f KiB).\n" % (
-                   format(total, ","), total / 1024, WEB_SIZE_LIMIT_KIB, format(served, ","),
-                   served / 1024))
-    return ok
+    out.append("The page's files, each compressed by gzip -9: what a browser reads from a server "
+               "(all but %s) %s bytes, at most %s allowed (web.size), %s; the whole folder, both "
+               "forms of the module counted, %s bytes.\n" % (
+                   ", ".join(sorted(WEB_NOT_SERVED)), format(served, ","),
+                   format(WEB_SIZE_LIMIT_BYTES, ","), verdict(size_ok), format(total, ",")))
+    return frame_ok, floor_ok, link_ok, size_ok
 
 
 def load(name):
@@ -363,7 +408,11 @@ def main():
     if switches_ok is not None:
         out.append("| 2 MiB of switches through exec in under %.0f ms | %s |" % (TARGET_SWITCHES_MS, verdict(switches_ok)))
     if web_ok is not None:
-        out.append("| the web page's report drawn within one frame of the keystroke (median) | %s |" % verdict(web_ok))
+        frame_ok, floor_ok, link_ok, size_ok = web_ok
+        out.append("| the web page's report drawn within one frame of the keystroke (99th percentile) | %s |" % verdict(frame_ok))
+        out.append("| the web page's keystroke to drawn report within %.1f times its floor's (median) | %s |" % (TARGET_WEB_FLOOR_RATIO, verdict(floor_ok)))
+        out.append("| the web page's first report within %.0f s on a link of 1.6 Mbit/s and 150 ms | %s |" % (TARGET_WEB_FIRST_REPORT_MS / 1000, verdict(link_ok)))
+        out.append("| what a server sends for the web page at most %s bytes compressed | %s |" % (format(WEB_SIZE_LIMIT_BYTES, ","), verdict(size_ok)))
     print(wrapped("\n".join(out)))
 
 

@@ -163,10 +163,14 @@ vorka_check(wasm.module COMMAND python3 tests/package/wasm_module_test.py ${VORK
 vorka_check(wasm.node COMMAND python3 tests/e2e/wasm_test.py web/vorka-node.mjs ${VORKA_WASM}
   $<TARGET_FILE:vorka>
   NEEDS python3=python3 node=nodejs TIMEOUT 900 LABELS wasm terminal FIXTURES_REQUIRED release)
+# The module on the screen buffer that a host such as the web page shows,
+# against this tree's program in tmux on a terminal of the same size.
+vorka_check(wasm.screen COMMAND python3 tests/e2e/wasm_screen_test.py ${VORKA_WASM} $<TARGET_FILE:vorka>
+  NEEDS python3=python3 node=nodejs tmux=tmux TIMEOUT 900 LABELS wasm terminal FIXTURES_REQUIRED release)
 
 # ---------------------------------------------------------------- this build's program
 vorka_check(emulators.npm
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/emulators_setup.sh ${CMAKE_BINARY_DIR}/emulators
+  COMMAND tests/e2e/npm_setup.sh tests/e2e/emulators ${CMAKE_BINARY_DIR}/emulators
   NEEDS node=nodejs npm=npm TIMEOUT 600 LABELS setup FIXTURES_SETUP emulators)
 vorka_check(emulators
   COMMAND python3 tests/e2e/emulators_test.py $<TARGET_FILE:vorka> ${CMAKE_BINARY_DIR}/emulators/node_modules
@@ -209,28 +213,30 @@ vorka_check(coverage COMMAND python3 tests/coverage/coverage_test.py ${CMAKE_BIN
 # tools/make-web.sh into build-dev/web) around VORKA_WASM, in headless
 # Chromium; web.build requires the release, whose module it takes. Without
 # the module web.build is a skip that removes an earlier page, and the
-# checks of the page skip too.
+# checks of the page skip too. web.npm installs axe-core, which the page's
+# checks run in it (tests/e2e/web/package-lock.json), into build-dev/web-npm.
 set(VORKA_WEB_PAGE ${CMAKE_BINARY_DIR}/web)
+set(VORKA_WEB_NPM ${CMAKE_BINARY_DIR}/web-npm/node_modules)
 # Debian's python3, which has python3-selenium, whatever python3 comes first on PATH.
 set(vorka_browser_needs chromium=chromium chromedriver=chromium-driver
   /usr/bin/python3=python3 /usr/lib/python3/dist-packages/selenium=python3-selenium)
+vorka_check(web.npm COMMAND tests/e2e/npm_setup.sh tests/e2e/web ${CMAKE_BINARY_DIR}/web-npm
+  NEEDS node=nodejs npm=npm TIMEOUT 600 LABELS setup web FIXTURES_SETUP web-npm)
 vorka_check(web.build
   COMMAND sh -c "if [ ! -f \"$1\" ]; then [ ! -f \"$2/.vorka-output\" ] || rm -r \"$2\"; echo \"SKIP: no WebAssembly build of the program at $1\"; exit 125; fi; exec tools/make-web.sh \"$1\" \"$2\""
     make-web ${VORKA_WASM} ${VORKA_WEB_PAGE}
-  NEEDS npm=npm TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED release
-  RESOURCE_LOCK web-npm)
+  TIMEOUT 600 LABELS web build FIXTURES_SETUP web FIXTURES_REQUIRED release)
 vorka_check(web.page COMMAND /usr/bin/python3 tests/e2e/web_page_test.py ${VORKA_WEB_PAGE}
-    ${CMAKE_BINARY_DIR}/web-screenshots
-  NEEDS ${vorka_browser_needs} TIMEOUT 600 LABELS web terminal FIXTURES_REQUIRED web)
-# The page's weight, sent compressed: at most 200 KiB.
-vorka_check(web.size COMMAND python3 tests/e2e/web_size_test.py ${VORKA_WEB_PAGE} 200
+    ${VORKA_WEB_NPM} ${CMAKE_BINARY_DIR}/web-screenshots
+  NEEDS ${vorka_browser_needs} TIMEOUT 600 LABELS web terminal FIXTURES_REQUIRED web web-npm)
+# What a server sends for the page, compressed: at most 60 KB.
+vorka_check(web.size COMMAND python3 tests/e2e/web_size_test.py ${VORKA_WEB_PAGE} 60
   NEEDS python3=python3 TIMEOUT 60 LABELS web FIXTURES_REQUIRED web)
 # The same check of the page on a stand-in module that replays this tree's
 # program, which needs no WebAssembly build.
-# It shares the npm packages that web.build installs beside the page.
-vorka_check(web.standin COMMAND tests/e2e/web_standin_test.sh $<TARGET_FILE:vorka> ${VORKA_WEB_PAGE}.npm
-  NEEDS clang=clang wasm-ld=lld /usr/lib/wasm32-wasi/libc.a=wasi-libc npm=npm ${vorka_browser_needs}
-  TIMEOUT 600 LABELS web terminal RESOURCE_LOCK web-npm)
+vorka_check(web.standin COMMAND tests/e2e/web_standin_test.sh $<TARGET_FILE:vorka> ${VORKA_WEB_NPM}
+  NEEDS clang=clang wasm-ld=lld /usr/lib/wasm32-wasi/libc.a=wasi-libc tmux=tmux ${vorka_browser_needs}
+  TIMEOUT 600 LABELS web terminal FIXTURES_REQUIRED web-npm)
 
 # ---------------------------------------------------------------- lint
 vorka_check(lint.licence COMMAND reuse lint NEEDS reuse=reuse TIMEOUT 300 LABELS lint quick)

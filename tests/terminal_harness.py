@@ -206,11 +206,12 @@ class Pty(Closing):
     def type(self, keys):
         os.write(self.master, keys)
 
-    def spawn(self, command, env=None, controlling=True, preexec=None):
-        """The command with the terminal as its three standard descriptors,
-        in a session of its own, with the terminal as its controlling one
-        unless asked otherwise (a terminal controls one session only);
-        `preexec` runs in the child before the exec."""
+    def spawn(self, command, env=None, controlling=True, preexec=None, stdout=None):
+        """The command with the terminal as its three standard descriptors
+        (standard output `stdout` instead, when given), in a session of its
+        own, with the terminal as its controlling one unless asked otherwise
+        (a terminal controls one session only); `preexec` runs in the child
+        before the exec."""
 
         def in_child():
             if controlling:
@@ -218,8 +219,10 @@ class Pty(Closing):
             if preexec:
                 preexec()
 
-        return subprocess.Popen(command, stdin=self.slave, stdout=self.slave, stderr=self.slave,
-                                start_new_session=True, env=env, preexec_fn=in_child)
+        return subprocess.Popen(command, stdin=self.slave,
+                                stdout=self.slave if stdout is None else stdout,
+                                stderr=self.slave, start_new_session=True, env=env,
+                                preexec_fn=in_child)
 
     def read_until_exit(self, processes, deadline_seconds, on_output=None):
         """All that the terminal is sent until every process has ended, and

@@ -21,12 +21,14 @@
 #    80x24 terminal). Each of these is linked as the program it is measured
 #    against, with the same toolchain file and canaries (tests/e2e/alike);
 #  - the web page around build-wasm32-wasi/vorka.wasm (or VORKA_WASM) in
-#    headless Chromium (bench/web_page_bench.py): keystroke to drawn report,
-#    and its files compressed; skipped, with the reason in the results,
-#    without the module, chromium, chromedriver or Selenium.
+#    headless Chromium (bench/web_page_bench.py): keystroke to drawn report
+#    against a page that only writes the same lines into a <pre>, taking
+#    turns, the first report on a slow link, and its files compressed;
+#    skipped, with the reason in the results, without the module,
+#    chromium, chromedriver or Selenium.
 # Every ratio compares measurements of the same run. Needs the packages of
 # tools/debian-packages.txt (hyperfine, time, tmux, strace,
-# musl-dev; for the page chromium, chromium-driver, python3-selenium, npm).
+# musl-dev; for the page chromium, chromium-driver, python3-selenium).
 # -h, --help: this text.
 case ${1:-} in -h | --help) sed -n '4,/^set -/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
@@ -38,7 +40,7 @@ RESULTS=$BUILD/results
 ROUNDS=${ROUNDS:-16}            # hyperfine rounds, the commands taking turns
 RUNS_PER_ROUND=${RUNS_PER_ROUND:-100}
 TERMINAL_RUNS=${TERMINAL_RUNS:-100}
-WEB_ROUNDS=${WEB_ROUNDS:-2}     # times the page's benchmark types its tails per load
+WEB_ROUNDS=${WEB_ROUNDS:-2}     # loads of the page and of its floor per source
 VORKA_WASM=${VORKA_WASM:-build-wasm32-wasi/vorka.wasm}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVORKA_LTO=ON \

@@ -6,13 +6,12 @@ document: every artifact of DIST (as SHA256SUMS will list it, less the
 build records and the signature) with its SHA-256, and in each program the
 third-party parts it carries, as the linker's map of that very program
 names them (the archive members and object files it took from other
-packages), each with its Debian package, version and licence, and the
-npm packages of the web page from their lock file.
+packages), each with its Debian package, version and licence.
 
 Usage: tools/make-sbom.py DIST BUILDS VERSION OUTPUT
 
 BUILDS is the build folder of tools/release.sh, which holds each program's
-map (vorka.map) and the web page's npm lock file. The document is the same
+map (vorka.map). The document is the same
 for the same artifacts: its time is SOURCE_DATE_EPOCH, its serial number
 made from the artifacts' checksums. -h, --help: this text.
 """
@@ -141,30 +140,6 @@ def debian_component(parent, package, files):
     }
 
 
-def npm_components(parent, lock_file):
-    with open(lock_file, encoding="utf-8") as f:
-        lock = json.load(f)
-    components = []
-    for path, entry in sorted(lock.get("packages", {}).items()):
-        if not path.startswith("node_modules/") or entry.get("dev"):
-            continue
-        name = path[len("node_modules/"):]
-        component = {
-            "type": "library",
-            "bom-ref": "%s/npm/%s" % (parent, name),
-            "name": name,
-            "version": entry["version"],
-            "licenses": [{"expression": entry["license"]}],
-            "purl": "pkg:npm/%s@%s" % (name.replace("@", "%40", 1), entry["version"]),
-        }
-        algorithm, _, digest = entry.get("integrity", "").partition("-")
-        if algorithm == "sha512":
-            component["hashes"] = [{"alg": "SHA-512",
-                                    "content": base64.b64decode(digest).hex()}]
-        components.append(component)
-    return components
-
-
 def sha256(path):
     digest = hashlib.sha256()
     with open(path, "rb") as f:
@@ -216,8 +191,6 @@ def main():
                 raise SystemExit("make-sbom.py: no linker's map for %s (%s)" % (name, map_file))
             for package, files in sorted(carried_parts(map_file).items()):
                 carried.append(debian_component(name, package, files))
-        if suffix == "-web.zip":
-            carried += npm_components(name, os.path.join(builds, "web.npm", "package-lock.json"))
         if carried:
             component["components"] = carried
         components.append(component)

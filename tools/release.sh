@@ -190,12 +190,12 @@ if ! { step 600 cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Min
          -DVORKA_BUILD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-wasm32-wasi.cmake" &&
        step 900 cmake --build "$dir" -j2 &&
        mkdir -p "$builds/web" &&
-       step 900 tools/make-web.sh --npm "$builds/web.npm" "$dir/vorka.wasm" "$page"; } >"$dir.log" 2>&1; then
+       step 900 tools/make-web.sh "$dir/vorka.wasm" "$page"; } >"$dir.log" 2>&1; then
   cat "$dir.log"
   echo "release.sh: the web page's build failed" >&2
   exit 1
 fi
-tools/make-web-notice.sh "$builds/web.npm/node_modules/@xterm/xterm" "$page/NOTICE.txt"
+tools/make-web-notice.sh "$page/NOTICE.txt"
 reproducible_zip "$builds/web" "$folder" "$dist/$folder.zip"
 
 # The bill of materials, from the artifacts and the linkers' maps of the

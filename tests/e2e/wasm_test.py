@@ -12,8 +12,14 @@ Usage: wasm_test.py RUNNER MODULE NATIVE
 - The runner: for every tail of the table, on pseudo-terminals of several
   sizes and with no terminal at all, the runner under node sends the
   terminal the same bytes as the Unix program does, and ends with the same
-  status; node itself says nothing on the terminal. Without its module the
-  runner says why and ends with 255. The same bytes mean the
+  status; node itself says nothing on the terminal. So it does when only
+  standard error is the terminal, standard output a file that gets
+  nothing. Ctrl+C, Ctrl+\ and a hang-up (SIGINT, SIGQUIT, SIGHUP) sent
+  while the run waits on a terminal that holds its output (Ctrl+S) do not
+  end it, as they do not end the Unix program. Without its module the
+  runner says why and ends with 255; without the memory for the module's
+  instance (an address-space limit that node itself starts under) it ends
+  with 255 and says nothing, as the program does. The same bytes mean the
   same screen, which the terminal checks prove for the Unix program.
 - The module as any host runs it (tests/e2e/wasi_host.mjs): COLUMNS and
   LINES, both decimal, are a terminal of that size and nothing else is
@@ -27,8 +33,11 @@ Exit status: 0 passed, 1 failed, 125 skipped.
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import tempfile
+import time
 
 # The harness and the expected texts that every check shares, in tests/.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -104,6 +113,116 @@ def compare_runner(runner, native, tail, size, env):
         failures.append("sent %r\n the Unix program %r" % (output[:600], expected[:600]))
     if stderr:
         failures.append("node wrote to stderr: %r" % stderr[:400])
+    return failures
+
+
+def run_on_stderr_terminal(command, size, env=None):
+    """(status, bytes sent to the terminal, bytes written to standard
+    output) of a run with only standard error (and input) on a
+    pseudo-terminal of `size`, standard output a file."""
+    with harness.Pty(*size) as pty, tempfile.TemporaryFile() as out:
+        result = pty.run(command, DEADLINE_SECONDS, env=env, stdout=out).ended()
+        out.seek(0)
+        return result.status, result.output, out.read()
+
+
+def stderr_terminal_case(runner, native, tail, size, env):
+    expected_status, expected, expected_stdout = run_on_stderr_terminal([native] + tail, size)
+    status, output, stdout = run_on_stderr_terminal(["node", runner] + tail, size, env)
+    failures = []
+    if expected_stdout:
+        failures.append("the Unix program wrote %r to standard output" % expected_stdout[:200])
+    if status != expected_status:
+        failures.append("status %s, the Unix program's %s" % (status, expected_status))
+    if output != expected:
+        failures.append("sent %r\n the Unix program %r" % (output[:600], expected[:600]))
+    if stdout:
+        failures.append("wrote %r to standard output" % stdout[:200])
+    return failures
+
+
+# The console's control events as signals: Ctrl+C, Ctrl+\, a hang-up.
+CONTROL_SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGHUP)
+XOFF, XON = b"\x13", b"\x11"
+
+
+def keeps_control_signals(pid):
+    """Whether the process blocks, ignores or catches all three signals."""
+    try:
+        with open("/proc/%d/status" % pid, encoding="ascii") as f:
+            masks = dict(line.split(":\t", 1) for line in f.read().splitlines() if ":\t" in line)
+    except OSError:
+        return False
+    kept = int(masks["SigBlk"], 16) | int(masks["SigIgn"], 16) | int(masks["SigCgt"], 16)
+    return all(kept & (1 << (number - 1)) for number in CONTROL_SIGNALS)
+
+
+def signalled_run(command, env=None):
+    """(status, bytes sent) of a run on an 80x25 terminal whose output is
+    held (Ctrl+S typed first), so that the run cannot end: once it keeps
+    the three signals they are sent, then Ctrl+Q lets the output go."""
+    with harness.Pty(80, 25) as pty:
+        pty.type(XOFF)
+        process = pty.spawn(command, env=env)
+        try:
+            deadline = harness.Deadline(DEADLINE_SECONDS)
+            while not keeps_control_signals(process.pid) and process.poll() is None:
+                if deadline.passed():
+                    raise RuntimeError("the run never kept SIGINT, SIGQUIT and SIGHUP")
+                time.sleep(0.01)
+            for number in CONTROL_SIGNALS:
+                os.kill(process.pid, number)
+            pty.type(XON)
+            output, (ended,) = pty.read_until_exit([process], DEADLINE_SECONDS)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        return (process.returncode if ended else None), output
+
+
+def control_signals_case(runner, native, env):
+    expected_status, expected, _ = run([native, "/h", "ff"], (80, 25))
+    failures = []
+    for name, command, command_env in (("the Unix program", [native, "/h", "ff"], None),
+                                       ("the runner", ["node", runner, "/h", "ff"], env)):
+        status, output = signalled_run(command, command_env)
+        if status != expected_status:
+            failures.append("%s ended with %s, not %s" % (name, status, expected_status))
+        if output != expected:
+            failures.append("%s sent %r\n not %r" % (name, output[:600], expected[:600]))
+    return failures
+
+
+def address_space_without_module_memory(env):
+    """An address-space limit (bytes) under which node starts and runs a
+    script but cannot make a WebAssembly memory, or None."""
+    for gib in (2, 3, 4, 6, 8):
+        limit = ["prlimit", "--as=%d" % (gib << 30), "--"]
+        started = subprocess.run(limit + ["node", "-e", "0"], env=env, capture_output=True,
+                                 timeout=DEADLINE_SECONDS, check=False)
+        memory = subprocess.run(limit + ["node", "-e", "new WebAssembly.Memory({initial: 1})"],
+                                env=env, capture_output=True, timeout=DEADLINE_SECONDS,
+                                check=False)
+        if started.returncode == 0 and b"RangeError" in memory.stderr:
+            return gib << 30
+    return None
+
+
+def no_memory_runner_case(runner, env):
+    """Without memory for the module the runner ends as the program does
+    when it cannot start: 255, before any output."""
+    limit = address_space_without_module_memory(env)
+    if limit is None:
+        return ["no address-space limit lets node start but not make a WebAssembly memory"]
+    failures = []
+    for size in ((80, 25), None):
+        status, output, stderr = run(["prlimit", "--as=%d" % limit, "--", "node", runner, "5"],
+                                     size, env)
+        if status != 255:
+            failures.append("%s: status %s, not 255" % (size_name(size), status))
+        if output or stderr:
+            failures.append("%s: wrote %r %r" % (size_name(size), output[:300], stderr[:300]))
     return failures
 
 
@@ -221,7 +340,15 @@ def main():
         for tail in TAILS:
             cases.run("runner, %s: %s" % (size_name(size), title(tail)), compare_runner, runner,
                       native, tail, size, env)
+    for size in ((80, 25), (40, 10)):
+        for tail in (["/h", "ff"], ["-5"], ["/?"], ["/h"]):
+            cases.run("runner, only standard error a terminal, %s: %s" % (size_name(size), title(tail)),
+                      stderr_terminal_case, runner, native, tail, size, env)
+    cases.run("runner: Ctrl+C, Ctrl+\\ and hang-up do not end the run", control_signals_case,
+              runner, native, env)
     cases.run("runner without its module: 255 and why", missing_module_case, runner, env)
+    cases.run("runner without memory for the module: 255 before any output",
+              no_memory_runner_case, runner, env)
     for name, args, host_env, tail, size, heap_allowed in HOST_CASES:
         cases.run("host, %s (%s)" % (name, size_name(size)), host_case, module, native, args,
                   host_env, tail, size, heap_allowed)

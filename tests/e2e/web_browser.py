@@ -4,7 +4,9 @@
 Selenium, and a web server of its own on 127.0.0.1: shared by the page's
 check (tests/e2e/web_page_test.py) and its benchmark
 (bench/web_page_bench.py)."""
+import email.utils
 import functools
+import gzip
 import http.server
 import os
 import shutil
@@ -44,10 +46,14 @@ def missing_page(folder):
 class Page:
     """Chromium with a profile of its own, ended on every path."""
 
-    def __init__(self, work):
+    def __init__(self, work, wait_for_loads=True):
+        """WAIT_FOR_LOADS False: navigation and scripts do not wait for a
+        page to have loaded, so that a page can be used while it loads."""
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
         options = webdriver.ChromeOptions()
+        if not wait_for_loads:
+            options.page_load_strategy = "none"
         options.binary_location = shutil.which("chromium")
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
                          "--user-data-dir=" + os.path.join(work, "profile"),
@@ -92,22 +98,99 @@ class Page:
         return [entry["message"] for entry in self.driver.get_log("browser")
                 if entry["level"] == "SEVERE"]
 
+    def viewport(self, width, height, mobile=False):
+        """The page's viewport WIDTH x HEIGHT CSS pixels, as a phone's when
+        MOBILE (overlay scroll bars, the page's viewport meta)."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+
+    def colour_scheme(self, dark):
+        """The page told that the user prefers a dark scheme, or a light one."""
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [
+            {"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
+
+    def keys(self, *keys, control=False, shift=False):
+        """KEYS through chromedriver, as real keystrokes; with Ctrl or
+        Shift held if CONTROL or SHIFT."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        held = [key for key, hold in ((Keys.CONTROL, control), (Keys.SHIFT, shift)) if hold]
+        chain = ActionChains(self.driver)
+        for key in held:
+            chain.key_down(key)
+        for key in keys:
+            chain.send_keys(key)
+        for key in held:
+            chain.key_up(key)
+        chain.perform()
+
+    def clipboard(self):
+        """What the clipboard holds, pasted (Ctrl+V) into a field of the
+        check's own, which goes again; the keyboard is back where it was."""
+        self.run("""const scratch = document.createElement('textarea');
+            scratch.id = 'check-scratch'; window.checkFocus = document.activeElement;
+            document.body.appendChild(scratch); scratch.focus();""")
+        self.keys("v", control=True)
+        return self.run("""const scratch = document.getElementById('check-scratch');
+            const text = scratch.value; scratch.remove();
+            if (window.checkFocus) window.checkFocus.focus(); return text;""")
+
 
 class Handler(http.server.SimpleHTTPRequestHandler):
-    """Serves the page's folder and notes every path asked for."""
-    requests = []
+    """Serves the page's folder as a static server does: each file with its
+    type and date, 304 to a request whose copy is still the file's, and
+    compressed by gzip -9 for a browser that takes it. The server (serve)
+    notes every path asked for, the bytes of each answer's body, and waits
+    before answering a path it is told to."""
 
     def log_message(self, *args):
         pass
 
     def do_GET(self):
-        Handler.requests.append(urllib.parse.urlsplit(self.path).path)
-        super().do_GET()
+        path = urllib.parse.urlsplit(self.path).path
+        self.server.requests.append(path)
+        time.sleep(self.server.delays.get(path, 0))
+        local = self.translate_path(self.path)
+        if os.path.isdir(local):
+            local = os.path.join(local, "index.html")
+        if not os.path.isfile(local):
+            self.send_error(404)
+            self.server.sent.append((path, 0))
+            return
+        modified = email.utils.formatdate(os.stat(local).st_mtime, usegmt=True)
+        if self.headers.get("If-Modified-Since") == modified:
+            self.send_response(304)
+            self.end_headers()
+            self.server.sent.append((path, 0))
+            return
+        with open(local, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(local))
+        self.send_header("Last-Modified", modified)
+        if "gzip" in self.headers.get("Accept-Encoding", ""):
+            body = gzip.compress(body, compresslevel=9, mtime=0)
+            self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+        self.server.sent.append((path, len(body)))
 
 
-def serve(folder):
-    """A web server of FOLDER on 127.0.0.1, in a thread; shutdown() ends it."""
+def serve(folder, delays=None):
+    """A web server of FOLDER on 127.0.0.1, in a thread, at a port (and so
+    an origin) of its own; shutdown() ends it. Its `requests` are the paths
+    asked for, `sent` the (path, bytes) of each answer; DELAYS holds the
+    seconds to wait before answering a path."""
     handler = functools.partial(Handler, directory=folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.requests, server.sent, server.delays = [], [], dict(delays or {})
+    server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+def stop(server):
+    """The server ended and its port closed: its origin is unreachable."""
+    server.shutdown()
+    server.server_close()

@@ -52,9 +52,9 @@ for architecture in amd64 arm64; do
     fail "vorka-dbgsym ($architecture) holds no debug file for the program's build ID '$build_id'"
 done
 # The web page's zip: its folder with the page's files in it, and a notice
-# that names the terminal emulator it carries.
+# that names the C library linked into its module.
 web_files=$(printf "vorka-$version-web/%s\n" NOTICE.txt index.html style.css vorka-wasm.js \
-  vorka-node.mjs vorka.js vorka.wasm wasi.js xterm.css xterm.js | LC_ALL=C sort)
+  vorka-node.mjs vorka.js vorka.wasm wasi.js sw.js manifest.webmanifest icon.svg | LC_ALL=C sort)
 listed=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' \
   "$dist/vorka-$version-web.zip" | LC_ALL=C sort)
 if [ "$listed" = "$web_files" ]; then
@@ -62,8 +62,8 @@ if [ "$listed" = "$web_files" ]; then
 else
   fail "the web page's zip holds:"$'\n'"$listed"$'\n'"not:"$'\n'"$web_files"
 fi
-grep -q '@xterm/xterm' <(unzip -p "$dist/vorka-$version-web.zip" "vorka-$version-web/NOTICE.txt") ||
-  fail "the web page's notice does not name the terminal emulator"
+grep -q 'wasi-libc' <(unzip -p "$dist/vorka-$version-web.zip" "vorka-$version-web/NOTICE.txt") ||
+  fail "the web page's notice does not name the C library of its module"
 # dpkg's record of each binary build names the packages of this release,
 # with their checksums, and the build's environment.
 for architecture in amd64 arm64; do

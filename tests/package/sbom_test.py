@@ -10,7 +10,7 @@
 - it names every artifact that SHA256SUMS lists (less the build records,
   the signature and itself) once, with the same SHA-256, and no other;
 - each program carries the parts of the table below, each with the version
-  of its Debian package on this machine (or of the page's npm lock file),
+  of its Debian package on this machine,
   a licence and a package URL; nothing without them.
 
 Usage: sbom_test.py DIST
@@ -41,18 +41,14 @@ CARRIED = [
     ("-aarch64-linux-musl.tar.gz", [r"musl-dev", r"libgcc-\d+-dev-arm64-cross"]),
     ("-Windows-i686.zip", [r"mingw-w64-i686-dev"]),
     ("-Windows-x86_64.zip", [r"mingw-w64-x86-64-dev"]),
-    ("-web.zip", [r"wasi-libc", r"@xterm/xterm"]),
+    ("-web.zip", [r"wasi-libc"]),
     ("_amd64.deb", [r"libc6-dev", r"libgcc-\d+-dev"]),
     ("_arm64.deb", [r"libc6-dev-arm64-cross", r"libgcc-\d+-dev-arm64-cross"]),
 ]
 
 
 def installed_version(name, purl):
-    """The version of the Debian package, or of the npm package in the
-    page's lock file, that a component names."""
-    if purl.startswith("pkg:npm/"):
-        with open(os.path.join(SOURCE, "web", "package-lock.json"), encoding="utf-8") as f:
-            return json.load(f)["packages"]["node_modules/" + name]["version"]
+    """The version of the Debian package that a component names."""
     architecture = re.search(r"[?&]arch=([^&]+)", purl)
     package = name + (":" + architecture.group(1) if architecture and
                       architecture.group(1) != "all" else "")

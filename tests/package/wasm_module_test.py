@@ -4,7 +4,8 @@
 """vorka.wasm as a file: at most 64 KiB; a WebAssembly module with no
 custom sections (no names, no debug information, no producers); it imports
 exactly the WASI preview1 calls that the program makes, and exports its
-entry `_start` and its `memory`, as a WASI command does.
+entry `_start` and its `memory`, as a WASI command does, and the address
+of the screen buffer that a host shows, the global `vorka_console`.
 
 Usage: wasm_module_test.py MODULE
 Exit status: 0 passed, 1 failed.
@@ -23,7 +24,7 @@ IMPORTS = {
     for name in ("args_get", "args_sizes_get", "environ_get", "environ_sizes_get",
                  "fd_write", "poll_oneoff", "proc_exit")
 }
-EXPORTS = {("_start", "function"), ("memory", "memory")}
+EXPORTS = {("_start", "function"), ("memory", "memory"), ("vorka_console", "global")}
 KINDS = {0: "function", 1: "table", 2: "memory", 3: "global"}
 CUSTOM, IMPORT, EXPORT = 0, 2, 7
 

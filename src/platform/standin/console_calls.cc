@@ -1,26 +1,25 @@
 // SPDX-FileCopyrightText: 2026 The Vorka developers
 // SPDX-License-Identifier: MIT
-// The console calls on a terminal, which the program only writes to.
-// It never reads from the terminal and never changes its settings: keys
+// The console calls on standard output and error, drawn on what shows the
+// console there (display.h): a terminal, which the program only writes to,
+// or in the WebAssembly module the screen buffer that its host shows. On a
+// terminal the program never reads and never changes its settings: keys
 // typed ahead stay queued for the shell, and a slow, silent or dumb
 // terminal costs nothing.
 //
-// The program draws on standard output, or on standard error when that is
-// no terminal, and sets the modes of standard input and of the console
-// input. What the calls need of standard output and error is learned from
-// each once per run, the first time a call needs it: whether it is a
-// terminal and how big, both from one question (terminal_query.h; on POSIX
-// one TIOCGWINSZ). Every later call is answered from that. Standard input
-// is never asked: nothing draws on it, and its mode is only a record. Every
-// other handle is no console.
+// The program draws on standard output, or on standard error when that
+// shows no console, and sets the modes of standard input and of the
+// console input. What the calls need of standard output and error is
+// learned from each once per run, the first time a call needs it: whether
+// it shows a console and how big (on POSIX one TIOCGWINSZ). Every later
+// call is answered from that. Standard input is never asked: nothing draws
+// on it, and its mode is only a record. Every other handle is no console.
 //
-// The screen buffer has the terminal's size, and the cursor starts at
-// column 0 of its last row: on the terminal, that is wherever its cursor
-// stands. Every call is carried out relative to the terminal's cursor, which
-// this layer follows through the bytes it sends. The bytes are held until
-// the process ends, so that a run reaches the terminal in one write.
-// Standard output or error that is no terminal is no console either: the
-// calls fail on it and write nothing.
+// The screen buffer has the display's size, and the cursor starts at
+// column 0 of the row that the display says: on a terminal its last row,
+// which is wherever the terminal's cursor stands. Standard output or error
+// that shows no console is no console either: the calls fail on it and
+// draw nothing.
 #include "console_calls.h"
 
 #include <unistd.h>
@@ -30,13 +29,12 @@
 #include <cstdint>
 #include <strings.h>
 
-#include "terminal_bytes.h"
-#include "terminal_query.h"
+#include "display.h"
 #include "winapi.h"
 
 namespace {
 
-// Used when the terminal reports no size, as a serial line may.
+// Used when the display tells no size, as a serial line may not.
 constexpr int kFallbackColumns = 80;
 constexpr int kFallbackRows = 24;
 constexpr int kMaxExtent = 0x7FFF;  // positions are 16-bit
@@ -70,15 +68,12 @@ bool IsConsoleInput(HANDLE handle) {
   return reinterpret_cast<std::uintptr_t>(handle) == kConsoleInput;
 }
 
-struct Geometry {
-  int columns;
-  int rows;
-};
+using Geometry = DisplaySize;
 
 // Standard output or error as the calls see it, learned once.
 struct Stream {
   bool learned;
-  bool terminal;
+  bool console;  // it shows a console
   Geometry geometry;
 };
 // Zero until learned: standard output's, then standard error's.
@@ -88,55 +83,49 @@ const Stream& StreamOf(int fd) {
   Stream& stream = output_streams[fd - STDOUT_FILENO];
   if (stream.learned) return stream;
   stream = Stream{true, false, {kFallbackColumns, kFallbackRows}};
-  TerminalSize size;
-  stream.terminal = AskTerminal(fd, &size);
-  if (stream.terminal && size.columns > 0 && size.rows > 0) {
+  DisplaySize size;
+  stream.console = AskDisplay(fd, &size);
+  if (stream.console && size.columns > 0 && size.rows > 0) {
     stream.geometry = {std::min(size.columns, kMaxExtent), std::min(size.rows, kMaxExtent)};
   }
   return stream;
 }
 
-// The run has a console when standard output or standard error is a
-// terminal; its input is then the console's input.
-bool HasConsole() { return StreamOf(STDOUT_FILENO).terminal || StreamOf(STDERR_FILENO).terminal; }
+// The run has a console when standard output or standard error shows
+// one; its input is then the console's input.
+bool HasConsole() { return StreamOf(STDOUT_FILENO).console || StreamOf(STDERR_FILENO).console; }
 
-// The descriptor of the terminal that a handle draws on, standard output's
-// or error's, or -1.
+// The descriptor that a handle draws on, standard output's or error's, or
+// -1.
 int ScreenDescriptor(HANDLE handle) {
   const int fd = StandardDescriptor(handle);
-  return (fd == STDOUT_FILENO || fd == STDERR_FILENO) && StreamOf(fd).terminal ? fd : -1;
+  return (fd == STDOUT_FILENO || fd == STDERR_FILENO) && StreamOf(fd).console ? fd : -1;
 }
 
-// The console's cursor and the terminal's, on the one terminal drawn on.
+// The console's cursor on the one descriptor drawn on.
 struct Screen {
   int fd = -1;
-  int cursor_x = 0;  // where the console's cursor is, as the calls see it
-  int cursor_rows_up = 0;
-  TerminalCursor terminal;  // where the terminal's own cursor is
+  int cursor_x = 0;
+  int cursor_y = 0;
 };
 constinit Screen screen;
-// The bytes for that terminal, not written yet.
-constinit TerminalOutput output;
 
 DWORD input_mode = kInitialInputMode;
 DWORD output_mode = kInitialOutputMode;
 
-// The geometry of the terminal to draw on; the cursors start afresh on a
-// terminal not drawn on before. Rows are counted from the bottom.
+// The geometry of the descriptor to draw on; the cursor starts afresh on
+// one not drawn on before.
 Geometry DrawOn(int fd) {
+  const Geometry geometry = StreamOf(fd).geometry;
   if (screen.fd != fd) {
     FlushConsoleOutput();
-    screen = Screen{};
-    screen.fd = fd;
-    output.SetDescriptor(fd);
+    screen = Screen{fd, 0, BeginDrawing(fd, geometry)};
   }
-  return StreamOf(fd).geometry;
+  return geometry;
 }
 
-int RowsUp(Geometry geometry, int row) { return geometry.rows - 1 - row; }
-
 // Where a mode is kept: the input record for the console's input, the
-// output record for a terminal drawn on, nowhere for anything else.
+// output record for a console drawn on, nowhere for anything else.
 DWORD* ModeRecord(HANDLE console) {
   if (IsConsoleInput(console)) return &input_mode;
   if (StandardDescriptor(console) == STDIN_FILENO) return HasConsole() ? &input_mode : nullptr;
@@ -146,10 +135,7 @@ DWORD* ModeRecord(HANDLE console) {
 }  // namespace
 
 bool FlushConsoleOutput() {
-  if (screen.fd >= 0) {
-    AppendRunEnd(output, screen.terminal, screen.cursor_x, screen.cursor_rows_up);
-  }
-  return output.Flush();
+  return screen.fd < 0 || EndDrawing(screen.cursor_x, screen.cursor_y);
 }
 
 HANDLE GetStdHandle(DWORD which) {
@@ -198,16 +184,14 @@ BOOL GetConsoleScreenBufferInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info
   const auto columns = static_cast<SHORT>(geometry.columns);
   const auto rows = static_cast<SHORT>(geometry.rows);
   info->dwSize = {columns, rows};
-  info->dwCursorPosition = {static_cast<SHORT>(screen.cursor_x),
-                            static_cast<SHORT>(RowsUp(geometry, screen.cursor_rows_up))};
+  info->dwCursorPosition = {static_cast<SHORT>(screen.cursor_x), static_cast<SHORT>(screen.cursor_y)};
   info->wAttributes = kReportedAttribute;
   info->srWindow = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
   info->dwMaximumWindowSize = {columns, rows};
   return TRUE;
 }
 
-// The cells go where the region says, reached from the terminal's cursor;
-// the console's cursor does not move.
+// The cells go where the region says; the console's cursor does not move.
 BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_size,
                          COORD buffer_origin, SMALL_RECT* write_region) {
   const int fd = ScreenDescriptor(console);
@@ -234,18 +218,18 @@ BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO* buffer, COORD buffer_s
     const std::ptrdiff_t row_start =
         static_cast<std::ptrdiff_t>(buffer_origin.Y + row - asked.Top) * buffer_size.X;
     const CHAR_INFO* cells = buffer + row_start + buffer_origin.X + (left - asked.Left);
-    AppendCellsAt(output, screen.terminal, left, RowsUp(geometry, row), cells, right - left + 1,
-                  geometry.columns);
+    DrawCells(left, row, cells, right - left + 1);
   }
   *write_region = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
                    static_cast<SHORT>(bottom)};
   return TRUE;
 }
 
-// Only the scroll of the whole screen up by one row is offered: a line feed
-// on the last row moves the top row into the terminal's scrollback, where
-// scrolling with CSI S would lose it in several terminals. The terminal
-// fills the new row with the background colour in force, the fill's own.
+// Only the scroll of the whole screen up by one row is offered, with a
+// blank fill: on a terminal a line feed on the last row, which moves the
+// top row into the terminal's scrollback, where scrolling with CSI S would
+// lose it in several terminals; the terminal fills the new row with the
+// background colour in force, the fill's own.
 BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectangle,
                                 const SMALL_RECT* clip_rectangle, COORD destination_origin,
                                 const CHAR_INFO* fill) {
@@ -262,7 +246,7 @@ BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT* scroll_rectang
        clip_rectangle->Right >= geometry.columns - 1 && clip_rectangle->Bottom >= geometry.rows - 1);
   const bool blank_fill = fill->Char.AsciiChar == ' ' || fill->Char.AsciiChar == '\0';
   if (!whole_screen_up_one_row || !clip_is_whole_screen || !blank_fill) return FALSE;
-  AppendScroll(output, screen.terminal, static_cast<WORD>(fill->Attributes & 0xFF));
+  ScrollUp(static_cast<WORD>(fill->Attributes & 0xFF));
   return TRUE;
 }
 
@@ -274,8 +258,8 @@ BOOL SetConsoleCursorPosition(HANDLE console, COORD position) {
       position.Y >= geometry.rows) {
     return FALSE;
   }
-  // The terminal's cursor follows when glyphs are drawn or the run ends.
+  // The display's cursor follows when cells are drawn or the run ends.
   screen.cursor_x = position.X;
-  screen.cursor_rows_up = RowsUp(geometry, position.Y);
+  screen.cursor_y = position.Y;
   return TRUE;
 }

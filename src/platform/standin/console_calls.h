@@ -5,9 +5,10 @@
 #ifndef VORKA_PLATFORM_STANDIN_CONSOLE_CALLS_H_
 #define VORKA_PLATFORM_STANDIN_CONSOLE_CALLS_H_
 
-// Sends what the console calls have drawn and not yet written, with the
-// terminal's cursor taken to the console's and the terminal's own colours
-// back. ExitProcess does it; false when the terminal cannot be written to.
+// Shows what the console calls have drawn, with the display's cursor taken
+// to the console's: on a terminal the bytes not yet written, and its own
+// colours back. ExitProcess does it; false when the display cannot be
+// reached.
 bool FlushConsoleOutput();
 
 #endif  // VORKA_PLATFORM_STANDIN_CONSOLE_CALLS_H_

@@ -5,8 +5,9 @@
 #define VORKA_PLATFORM_STANDIN_HOST_ENVIRONMENT_H_
 
 // The host's environment, `count` entries NAME=VALUE, read once at start-up:
-// COLUMNS and LINES, both decimal, say that standard output is a terminal
-// of that size (terminal_query_wasi.cc). Nothing of it is kept.
+// VORKA_CONSOLE says that the host shows the module's own screen buffer,
+// COLUMNS and LINES that standard output is a terminal, and the sizes
+// (display_wasi.cc). Nothing else of it is kept.
 void RememberHostEnvironment(const char* const* environment, int count);
 
 #endif  // VORKA_PLATFORM_STANDIN_HOST_ENVIRONMENT_H_

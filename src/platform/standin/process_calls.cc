@@ -15,6 +15,7 @@
 
 #include "command_line.h"
 #include "console_calls.h"
+#include "display.h"
 #include "winapi.h"
 
 namespace {
@@ -100,8 +101,7 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
 }
 
 void ExitProcess(UINT exit_code) {
-  // All that the run drew, in one write.
+  // All that the run drew, on a terminal in one write.
   FlushConsoleOutput();
-  // A POSIX status carries the low 8 bits; _exit takes them from the int.
-  _exit(static_cast<int>(exit_code & 0xFFu));
+  _exit(HostExitStatus(exit_code));
 }
