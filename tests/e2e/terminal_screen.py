@@ -5,14 +5,13 @@ from a tmux pane of its own: what the module's screen buffer must show
 (tests/e2e/wasm_screen_test.py), and what the web page's stand-in module
 replays (tests/e2e/web_standin.py)."""
 import os
-import re
 import shlex
 
 import terminal_harness as harness
+from terminal_test import coloured_rows
 
 DEADLINE_SECONDS = 120
 SETTLE_SECONDS = 0.3
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
 # Console colours are blue = 1, green = 2, red = 4; terminal colours number
 # red = 1, green = 2, blue = 4.
 TERMINAL_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -38,27 +37,6 @@ def console_attributes(colours):
             return 8 | CONSOLE_COLOUR[code - bright]
         return CONSOLE_COLOUR[code - base]
     return colour(foreground, 30, 90, 7) | colour(background, 40, 100, 0) << 4
-
-
-def coloured_rows(lines):
-    """(glyph, (foreground, background)) of each cell of capture-pane -e,
-    which sets colours only where they change, across rows too."""
-    rows, foreground, background = [], 39, 49
-    for line in lines:
-        cells, position = [], 0
-        for match in SGR.finditer(line):
-            cells += [(ch, (foreground, background)) for ch in line[position:match.start()]]
-            position = match.end()
-            for code in [int(c) if c else 0 for c in match.group(1).split(";")]:
-                if code == 0:
-                    foreground, background = 39, 49
-                elif 30 <= code <= 39 or 90 <= code <= 97:
-                    foreground = code
-                elif 40 <= code <= 49 or 100 <= code <= 107:
-                    background = code
-        cells += [(ch, (foreground, background)) for ch in line[position:]]
-        rows.append(cells)
-    return rows
 
 
 def command_tail(tail):
