@@ -8,19 +8,21 @@
 // errors; exits 0 when all are valid, 1 when one is not.
 //   node validate.mjs DOCUMENT.cdx.json...
 import { readFileSync } from 'node:fs'
-import { Spec, Validation } from '@cyclonedx/cyclonedx-library'
+import { Validation } from '@cyclonedx/cyclonedx-library'
 
 let invalid = 0
 for (const path of process.argv.slice(2)) {
   const text = readFileSync(path, 'utf8')
   const version = JSON.parse(text).specVersion
-  const schema = Object.values(Spec.Version).find((known) => known === version)
-  if (schema === undefined) {
-    console.log(`FAIL ${path}: no schema for specVersion ${version}`)
+  let errors
+  try {
+    // The validator knows the versions it has schemas of, and refuses others.
+    errors = await new Validation.JsonStrictValidator(version).validate(text)
+  } catch (error) {
+    console.log(`FAIL ${path}: no validation for specVersion ${version}: ${error.message}`)
     invalid += 1
     continue
   }
-  const errors = await new Validation.JsonStrictValidator(schema).validate(text)
   if (errors === null) {
     console.log(`ok   ${path}: valid CycloneDX ${version}`)
   } else {
